@@ -1,0 +1,228 @@
+// SkladniaFun: scanner and two-stack operator-precedence parser. The grammar is
+// walked with a loop and a count of open groups instead of recursion, so that the
+// depth of a formula costs heap, never call stack; the symbols are read, the stacks
+// changed and the errors raised in exactly the order the recursive reading would.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "formula/Arithmetic.h"
+#include "formula/NumberValue.h"
+#include "formula/Valfxy.h"
+#include "platform/Exceptions.h"
+
+namespace Valfxy {
+namespace {
+
+constexpr std::size_t kSymbolLength = 5;
+
+constexpr std::array<const char*, 8> kSyntaxErrors = {
+    "",
+    "Nieznany symbol",
+    "Oczekiwana czesc ulamkowa liczby",
+    "Spodziewany \")\"",
+    "Spodziewany \"(\"",
+    "Nieoczekiwany koniec wyrazenia",
+    "Spodziewane wyrazenie",
+    "Spodziewana zmienna, stala lub funkcja",
+};
+
+// "Błąd w wyrażeniu funkcji: " in Windows-1250.
+constexpr const char* kMessageHead =
+    "B\xB3\xB9"
+    "d w wyra\xBF"
+    "eniu funkcji: ";
+
+struct CompileState {
+    explicit CompileState(std::string_view t) : text(t) { SymbolTable[0] = std::string(1, '\0'); }
+    ~CompileState() {
+        for (ElemDrzewa* n : OperandStack) UsunFun(n);
+    }
+    CompileState(const CompileState&) = delete;
+    CompileState& operator=(const CompileState&) = delete;
+
+    std::string_view text;
+    std::size_t position = 1;  // 1-based; wide, so a text of any length is addressed
+    std::uint8_t current = kEnd;
+    std::vector<std::uint8_t> OperatorStack;
+    std::vector<ElemDrzewa*> OperandStack;
+    std::array<std::string, 18> SymbolTable = {"",    "(",    ")",     "+",   "-",   "-",
+                                               "*",   "/",    "LN",    "ABS", "COS", "SIN",
+                                               "EXP", "SQRT", "ARCTG", "PI",  "X",   "Y"};
+
+    // The character at a 1-based position; past the text, the end marker.
+    char At(std::size_t pos) const { return pos <= text.size() ? text[pos - 1] : '\0'; }
+};
+
+bool IsDelimiter(char c) {
+    switch (c) {
+        case '\0':
+        case ' ':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case '-':
+        case '/':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+[[noreturn]] void SyntaxError(const CompileState& s, int number) {
+    std::string message = kMessageHead;
+    message += kSyntaxErrors[number];
+    message += ". Lokalizacja: ";
+    message += std::to_string(s.position);
+    message += " znak. ";
+    throw platform::Exception(std::move(message));
+}
+
+std::string ReadSymbol(CompileState& s) {
+    while (s.At(s.position) == ' ') ++s.position;
+    std::string symbol;
+    if (IsDigit(s.At(s.position))) return symbol;
+    for (;;) {
+        char c = s.At(s.position);
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        symbol += c;
+        const bool last = symbol.size() == kSymbolLength || IsDelimiter(c);
+        ++s.position;
+        if (last || IsDelimiter(s.At(s.position))) return symbol;
+    }
+}
+
+void NextToken(CompileState& s) {
+    const std::string symbol = ReadSymbol(s);
+    for (std::size_t i = 0; i < s.SymbolTable.size(); ++i) {
+        if (symbol == s.SymbolTable[i]) {
+            s.current = static_cast<std::uint8_t>(i);
+            return;
+        }
+    }
+    if (!symbol.empty()) SyntaxError(s, 1);
+    s.current = kNumber;
+}
+
+long double ReadNumber(CompileState& s) {
+    const std::size_t start = s.position;
+    while (IsDigit(s.At(s.position))) ++s.position;
+    if (s.At(s.position) == '.') {
+        ++s.position;
+        if (!IsDigit(s.At(s.position))) SyntaxError(s, 2);
+        while (IsDigit(s.At(s.position))) ++s.position;
+    }
+    return NumberValue(s.text.substr(start - 1, s.position - start));
+}
+
+ElemDrzewa* NewNode(std::uint8_t kind, long double value, ElemDrzewa* left, ElemDrzewa* right) {
+    return new ElemDrzewa{kind, value, left, right};
+}
+
+std::uint8_t Pop(std::vector<std::uint8_t>& stack) {
+    const std::uint8_t top = stack.back();
+    stack.pop_back();
+    return top;
+}
+
+ElemDrzewa* PopNode(std::vector<ElemDrzewa*>& stack) {
+    ElemDrzewa* top = stack.back();
+    stack.pop_back();
+    return top;
+}
+
+bool IsBinary(std::uint8_t code) {
+    return code == kAdd || code == kSub || code == kMul || code == kDiv;
+}
+
+void Reduce(CompileState& s) {
+    const std::uint8_t code = Pop(s.OperatorStack);
+    // Room first, so that a failing allocation leaves every node owned by the stack.
+    s.OperandStack.reserve(s.OperandStack.size() + 1);
+    ElemDrzewa* right = s.OperandStack.back();
+    ElemDrzewa* left = IsBinary(code) ? s.OperandStack.end()[-2] : nullptr;
+    ElemDrzewa* node = NewNode(code, 0, left, right);
+    s.OperandStack.pop_back();
+    if (left) s.OperandStack.pop_back();
+    s.OperandStack.push_back(node);
+}
+
+void PushLeaf(CompileState& s, std::uint8_t kind, long double value) {
+    s.OperandStack.reserve(s.OperandStack.size() + 1);
+    s.OperandStack.push_back(NewNode(kind, value, nullptr, nullptr));
+}
+
+// ParseExpression, ParseOperand and ParseGroup as one loop. `openGroups` counts the
+// groups whose ")" is still due: where the recursive reading would return into
+// ParseGroup, the loop closes the innermost group and goes on with the operand it
+// completes.
+void ParseExpression(CompileState& s) {
+    std::size_t openGroups = 0;
+    for (;;) {
+        // ParseExpression: an optional leading minus.
+        if (s.current == kSub) {
+            s.OperatorStack.push_back(kNeg);
+            NextToken(s);
+        }
+        // ParseOperand, step 1: a group or a function opens a new expression.
+        const std::uint8_t c = s.current;
+        if (c == kOpen || (c >= kLn && c <= kArctg)) {
+            if (c != kOpen) {
+                s.OperatorStack.push_back(c);
+                NextToken(s);
+                if (s.current != kOpen) SyntaxError(s, 4);
+            }
+            s.OperatorStack.push_back(kOpen);
+            NextToken(s);
+            ++openGroups;
+            continue;
+        }
+        if (c < kPi || c > kNumber) SyntaxError(s, 7);
+        long double value = 0;
+        if (c == kPi) value = arith::kPi;
+        if (c == kNumber) value = ReadNumber(s);
+        PushLeaf(s, c, value);
+        NextToken(s);
+
+        // ParseOperand, step 2, and the group endings it returns into.
+        for (;;) {
+            if (IsBinary(s.current)) {
+                const std::uint8_t level =
+                    (s.current == kSub || s.current == kDiv) ? s.current - 1 : s.current;
+                while (s.OperatorStack.back() >= level) Reduce(s);
+                s.OperatorStack.push_back(s.current);
+                NextToken(s);
+                break;  // the next operand, without a leading minus
+            }
+            if (openGroups == 0) return;
+            if (s.current != kClose) SyntaxError(s, 3);
+            while (s.OperatorStack.back() != kOpen) Reduce(s);
+            s.OperatorStack.pop_back();
+            NextToken(s);
+            --openGroups;
+        }
+        // An operand after a binary operator: no leading minus is allowed there.
+        if (s.current == kSub) SyntaxError(s, 7);
+    }
+}
+
+}  // namespace
+
+void SkladniaFun(std::string_view text, ElemDrzewa*& tree) {
+    CompileState s(text);
+    NextToken(s);
+    if (s.current == kEnd) SyntaxError(s, 6);
+    s.OperatorStack.push_back(kEnd);
+    ParseExpression(s);
+    if (s.current != kEnd) SyntaxError(s, 5);
+    while (s.OperatorStack.back() != kEnd) Reduce(s);
+    tree = PopNode(s.OperandStack);
+}
+
+}  // namespace Valfxy

@@ -1,0 +1,8 @@
+#!/bin/sh
+# Builds quadint and starts it.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/setup.sh
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build
+exec ./build/window/quadint "$@"
