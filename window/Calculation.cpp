@@ -1,0 +1,3 @@
+#include "window/Calculation.h"
+
+// (being written)
