@@ -1,6 +1,7 @@
 #include "platform/Cp1250.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -34,7 +35,64 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
+// The code point of the well-formed UTF-8 sequence at text[pos], advancing pos past
+// it; a malformed sequence yields U+FFFD and advances by one byte.
+std::uint32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[pos + k]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    std::uint32_t cp = 0, minimum = 0;
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, cp = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, cp = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, cp = lead & 0x07, minimum = 0x10000;
+    }
+    if (length == 0 || pos + length > text.size()) {
+        ++pos;
+        return 0xFFFD;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) {
+            ++pos;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (byte(k) & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return 0xFFFD;
+    }
+    pos += length;
+    return cp;
+}
+
 }  // namespace
+
+std::string Utf8ToCp1250(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::uint32_t cp = DecodeUtf8(text, pos);
+        char c = '?';
+        if (cp < 0x80) {
+            c = static_cast<char>(cp);
+        } else if (cp != 0xFFFD) {
+            for (std::size_t k = 0; k < kHighHalf.size(); ++k) {
+                if (kHighHalf[k] == cp) {
+                    c = static_cast<char>(0x80 + k);
+                    break;
+                }
+            }
+        }
+        out += c;
+    }
+    return out;
+}
 
 std::string Cp1250ToUtf8(std::string_view text) {
     std::string out;

@@ -11,4 +11,8 @@ namespace platform {
 // undefined become U+FFFD.
 std::string Cp1250ToUtf8(std::string_view text);
 
+// The other way, for text the user typed: every character Windows-1250 has becomes
+// its byte, any other character (and every byte of malformed UTF-8) becomes '?'.
+std::string Utf8ToCp1250(std::string_view text);
+
 }  // namespace platform

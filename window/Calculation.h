@@ -12,8 +12,7 @@ namespace quadint {
 
 // The texts of the ten input fields.
 struct FieldTexts {
-    std::string x1 = "1", y1 = "1", x2 = "1", y2 = "-1", x3 = "-1", y3 = "-1", x4 = "-1",
-                y4 = "1";
+    std::string x1 = "1", y1 = "1", x2 = "1", y2 = "-1", x3 = "-1", y3 = "-1", x4 = "-1", y4 = "1";
     std::string XCount = "10", YCount = "10";
 };
 

@@ -1,0 +1,114 @@
+#include "cli/Cli.h"
+
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "cli/Options.h"
+#include "cli/ProgressBar.h"
+#include "formula/Valfxy.h"
+#include "platform/Cp1250.h"
+#include "platform/ErrorText.h"
+#include "platform/Exceptions.h"
+#include "window/Calculation.h"
+#include "window/Integration.h"
+
+namespace quadint::cli {
+namespace {
+
+struct TreeDeleter {
+    void operator()(Valfxy::ElemDrzewa* tree) const { Valfxy::UsunFun(tree); }
+};
+using TreeHolder = std::unique_ptr<Valfxy::ElemDrzewa, TreeDeleter>;
+
+TreeHolder Compile(const std::string& text) {
+    Valfxy::ElemDrzewa* tree = nullptr;
+    Valfxy::SkladniaFun(text, tree);
+    return TreeHolder(tree);
+}
+
+// The engine and its messages speak Windows-1250, as the window's text fields do;
+// what the user typed arrives here in UTF-8.
+FieldTexts ToCp1250(const FieldTexts& f) {
+    FieldTexts c;
+    for (auto member : {&FieldTexts::x1, &FieldTexts::y1, &FieldTexts::x2, &FieldTexts::y2,
+                        &FieldTexts::x3, &FieldTexts::y3, &FieldTexts::x4, &FieldTexts::y4,
+                        &FieldTexts::XCount, &FieldTexts::YCount}) {
+        c.*member = platform::Utf8ToCp1250(f.*member);
+    }
+    return c;
+}
+
+std::string ReadFormula(const Console& console) {
+    std::string text;
+    // Piped input echoes nothing, so end the prompt's line here whatever the read
+    // gives: the result, or nothing at all on standard output, follows on its own line.
+    struct EndPromptLine {
+        const Console& console;
+        ~EndPromptLine() {
+            if (!console.stdinIsTerminal) console.out << '\n' << std::flush;
+        }
+    } endPromptLine{console};
+    console.readFormula(text);
+    return text;
+}
+
+long double Calculate(const Options& options, const Console& console) {
+    const std::string formula = options.formula ? *options.formula : ReadFormula(console);
+    // The window's order: the formula first, then the fields, then the integration.
+    const TreeHolder tree = Compile(platform::Utf8ToCp1250(formula));
+    const CalculationInput input =
+        ConvertFields(ToCp1250(options.fields), console.decimalSeparator);
+
+    // The gauge moves only for grids of more than 10000 cells (unsigned 64-bit product).
+    std::optional<ProgressBar> bar;
+    if (console.stderrIsTerminal && input.XCount * input.YCount > 10000) bar.emplace(console.err);
+    return Integrate(
+        tree.get(), input.XCount, input.YCount, input.corners,
+        [&bar](std::uint64_t position) {
+            if (bar) bar->Set(position);
+        },
+        [] {}, options.threads);
+}
+
+void ShowError(const Console& console, std::string_view message) {
+    console.err << platform::ErrorDisplayText(message) << '\n' << std::flush;
+}
+
+}  // namespace
+
+int RunCli(std::span<const std::string> args, const Console& console) {
+    Options options;
+    try {
+        options = ParseOptions(args);
+    } catch (const UsageError& e) {
+        console.err << "quadint-cli: " << e.what() << "\nTry 'quadint-cli --help'.\n" << std::flush;
+        return kUsageError;
+    }
+
+    if (options.help) {
+        console.out << kHelpText;
+    } else {
+        try {
+            const long double result = Calculate(options, console);
+            console.out << FormatResult(result, console.decimalSeparator) << '\n';
+        } catch (const platform::Exception& e) {
+            ShowError(console, e.Message());
+            return kCalculationFailed;
+        } catch (const std::bad_alloc&) {
+            ShowError(console, "Out of memory");
+            return kCalculationFailed;
+        } catch (const std::exception& e) {
+            ShowError(console, e.what());
+            return kCalculationFailed;
+        }
+    }
+
+    if (!console.out.flush()) {
+        ShowError(console, "quadint-cli: cannot write to standard output");
+        return kCalculationFailed;
+    }
+    return kSuccess;
+}
+
+}  // namespace quadint::cli

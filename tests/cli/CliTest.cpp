@@ -1,0 +1,277 @@
+// quadint-cli run in-process: arguments in, exit status and the two streams out. The
+// console's formula reader is a fake that prompts as the real one does.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/Cli.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+const std::string kPrompt = "f(x,y) = ";
+const std::string kTryHelp = "Try 'quadint-cli --help'.\n";
+const std::string kPolishHead = "Błąd w wyrażeniu funkcji: ";
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+struct Terminal {
+    std::string input = "";  // the line standard input holds
+    bool stdinIsTerminal = false;
+    bool stderrIsTerminal = false;
+    char decimalSeparator = '.';
+    bool readFails = false;
+};
+
+Outcome RunCliWith(const std::vector<std::string>& args, const Terminal& t = {}) {
+    std::ostringstream out, err;
+    const quadint::cli::Console console{
+        .out = out,
+        .err = err,
+        .readFormula =
+            [&](std::string& text) {
+                out << kPrompt << std::flush;
+                if (t.readFails) throw platform::EInOutError("I/O error: Bad file descriptor");
+                text = t.input + '\0';
+            },
+        .stdinIsTerminal = t.stdinIsTerminal,
+        .stderrIsTerminal = t.stderrIsTerminal,
+        .decimalSeparator = t.decimalSeparator,
+    };
+    const int status = quadint::cli::RunCli(args, console);
+    return {status, out.str(), err.str()};
+}
+
+struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void ExpectCases(const std::vector<Case>& cases, const Terminal& t = {}) {
+    for (const Case& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += "[" + a + "]";
+        const Outcome o = RunCliWith(c.args, t);
+        EXPECT_EQ(o.status, c.status) << line;
+        EXPECT_EQ(o.out, c.out) << line;
+        EXPECT_EQ(o.err, c.err) << line;
+    }
+}
+
+TEST(Cli, ResultsOnOneLine) {
+    ExpectCases({
+        {{"x*x"}, 0, "1.36\n", ""},
+        {{"1"}, 0, "4\n", ""},
+        {{"--counts", "1", "1", "1"}, 0, "4\n", ""},
+        {{"--points", "0", "0", "2", "0", "2", "1", "0", "1", "1"}, 0, "2\n", ""},
+        {{"1", "--counts", "4", "8", "--points", "0", "0", "4", "0", "3", "2", "0", "3"},
+         0,
+         "8.5\n",
+         ""},
+        {{"--counts", "$A", "0xa", "X*X"}, 0, "1.36\n", ""},
+        {{"--threads", "1", "x*x"}, 0, "1.36\n", ""},
+        {{"--", "-1"}, 0, "-4\n", ""},
+        {{"--", "--counts"},
+         1,
+         "",
+         kPolishHead + "Spodziewana zmienna, stala lub funkcja. Lokalizacja: 3 znak. \n"},
+        {{" -1"}, 0, "-4\n", ""},
+    });
+}
+
+TEST(Cli, DecimalSeparatorOfTheLocaleForPointsAndResult) {
+    Terminal comma;
+    comma.decimalSeparator = ',';
+    ExpectCases(
+        {{{"x*x"}, 0, "1,36\n", ""},
+         {{"--points", "0", "0", "0,5", "0", "0,5", "0,5", "0", "0,5", "1"}, 0, "0,25\n", ""},
+         {{"--points", "0.5", "0", "0", "0", "0", "0", "0", "0", "1"},
+          1,
+          "",
+          "'0.5' is not a valid floating point value.\n"}},
+        comma);
+}
+
+TEST(Cli, ReadsTheFormulaWhenNoneIsGiven) {
+    Terminal piped;
+    piped.input = "x*x";
+    // Piped input is not echoed: the prompt's line is ended before the result.
+    ExpectCases(
+        {{{}, 0, kPrompt + "\n1.36\n", ""}, {{"--counts", "1", "1"}, 0, kPrompt + "\n4\n", ""}},
+        piped);
+
+    Terminal typed = piped;
+    typed.stdinIsTerminal = true;  // the terminal echoed the user's Enter
+    ExpectCases({{{}, 0, kPrompt + "1.36\n", ""}}, typed);
+
+    Terminal empty;
+    ExpectCases(
+        {{{}, 1, kPrompt + "\n", kPolishHead + "Spodziewane wyrazenie. Lokalizacja: 2 znak. \n"}},
+        empty);
+
+    Terminal broken;
+    broken.readFails = true;
+    ExpectCases({{{}, 1, kPrompt + "\n", "I/O error: Bad file descriptor.\n"}}, broken);
+}
+
+// The window's message box text: the message, a full stop unless it ends in a
+// character up to '.', UTF-8.
+TEST(Cli, CalculationErrorsAsTheWindowWordsThem) {
+    const std::vector<std::string> badX1 = {"--points", "abc", "1",  "1", "-1",
+                                            "-1",       "-1",  "-1", "1"};
+    std::vector<std::string> badX1AndFormula = badX1, badX1AndOne = badX1;
+    badX1AndFormula.push_back("(x");
+    badX1AndOne.push_back("1");
+    ExpectCases({
+        {{"(x"}, 1, "", kPolishHead + "Spodziewany \")\". Lokalizacja: 4 znak. \n"},
+        {{""}, 1, "", kPolishHead + "Spodziewane wyrazenie. Lokalizacja: 2 znak. \n"},
+        {{"x+"},
+         1,
+         "",
+         kPolishHead + "Spodziewana zmienna, stala lub funkcja. Lokalizacja: 4 znak. \n"},
+        // The formula is compiled before any field is converted.
+        {badX1AndFormula, 1, "", kPolishHead + "Spodziewany \")\". Lokalizacja: 4 znak. \n"},
+        {badX1AndOne, 1, "", "'abc' is not a valid floating point value.\n"},
+        {{"--points", "x1", "1", "1", "-1", "-1", "-1", "-1", "y4", "1"},
+         1,
+         "",
+         "'y4' is not a valid floating point value.\n"},
+        {{"--counts", "10", "ten", "1"}, 1, "", "'ten' is not a valid integer value.\n"},
+        {{"--counts", "-5", "10", "1"},
+         1,
+         "",
+         "'-5' is not a valid count: it must be at least 1.\n"},
+        {{"--counts", "0", "10", "1"}, 1, "", "Floating point division by zero.\n"},
+        {{"LN(X-5)"}, 1, "", "Invalid floating point operation.\n"},
+        {{"EXP(100000)"}, 1, "", "Floating point overflow.\n"},
+        {{"--points", "1E4000", "0", "0", "0", "0", "0", "0", "-1E4000", "1"},
+         1,
+         "",
+         "Floating point overflow.\n"},
+    });
+}
+
+// What the user types arrives in UTF-8; the engine counts and quotes characters as the
+// window's Windows-1250 fields hold them.
+TEST(Cli, NonAsciiTextIsQuotedAndCountedByCharacter) {
+    ExpectCases({
+        {{"--points", "żółw", "1", "1", "-1", "-1", "-1", "-1", "1", "1"},
+         1,
+         "",
+         "'żółw' is not a valid floating point value.\n"},
+        {{"--points", "1", "1", "1", "-1", "-1", "-1", "-1", "→", "1"},
+         1,
+         "",
+         "'?' is not a valid floating point value.\n"},
+        {{"żx+1"}, 1, "", kPolishHead + "Nieznany symbol. Lokalizacja: 3 znak. \n"},
+    });
+}
+
+TEST(Cli, UsageErrors) {
+    const auto usage = [](const std::string& what) {
+        return "quadint-cli: " + what + "\n" + kTryHelp;
+    };
+    ExpectCases({
+        {{"--bogus"},
+         2,
+         "",
+         usage("unknown option '--bogus' (a FORMULA that starts with '-' goes after '--')")},
+        {{"-x*y"},
+         2,
+         "",
+         usage("unknown option '-x*y' (a FORMULA that starts with '-' goes after '--')")},
+        {{"x", "y"}, 2, "", usage("only one FORMULA may be given")},
+        {{"x", "--", "y"}, 2, "", usage("only one FORMULA may be given")},
+        {{"--points", "1", "2", "3"},
+         2,
+         "",
+         usage("--points needs 8 values: X1 Y1 X2 Y2 X3 Y3 X4 Y4")},
+        {{"--counts", "10"}, 2, "", usage("--counts needs 2 values: XCOUNT YCOUNT")},
+        {{"--threads"}, 2, "", usage("--threads needs a value")},
+        {{"--threads", "0", "x"},
+         2,
+         "",
+         usage("--threads wants a whole number from 1 to 256, not '0'")},
+        {{"--threads", "257"},
+         2,
+         "",
+         usage("--threads wants a whole number from 1 to 256, not '257'")},
+        {{"--threads", "+2"},
+         2,
+         "",
+         usage("--threads wants a whole number from 1 to 256, not '+2'")},
+        {{"--threads", ""}, 2, "", usage("--threads wants a whole number from 1 to 256, not ''")},
+        // A usage error is found before anything is read or computed.
+        {{"(x", "--bogus"},
+         2,
+         "",
+         usage("unknown option '--bogus' (a FORMULA that starts with '-' goes after '--')")},
+    });
+}
+
+TEST(Cli, HelpPrintsUsageAndTheLanguage) {
+    for (const auto& args : {std::vector<std::string>{"--help"}, {"-h"}, {"x", "--help"}}) {
+        const Outcome o = RunCliWith(args);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_TRUE(o.out.starts_with("Usage: quadint-cli [OPTION]... [--] [FORMULA]\n")) << o.out;
+        EXPECT_NE(o.out.find("LN ABS COS SIN EXP SQRT ARCTG"), std::string::npos);
+        EXPECT_EQ(o.err, "");
+    }
+}
+
+TEST(Cli, FormulasOfAnyLengthAndDepth) {
+    std::string sum = "1";
+    while (sum.size() < (1u << 20)) sum += "+1";
+    const Outcome o = RunCliWith({"--counts", "1", "1", sum});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, std::to_string(4 * ((sum.size() + 1) / 2)) + "\n");
+
+    const std::string deep = std::string(20000, '(') + "X*X" + std::string(20000, ')');
+    EXPECT_EQ(RunCliWith({deep}).out, "1.36\n");
+    EXPECT_EQ(RunCliWith({std::string(100000, '(')}).status, 1);
+}
+
+TEST(Cli, ProgressBarOnlyOnATerminalAndOnlyBeyondTenThousandCells) {
+    Terminal tty;
+    tty.stderrIsTerminal = true;
+    const Outcome big = RunCliWith({"--counts", "101", "100", "1"}, tty);
+    EXPECT_EQ(big.status, 0);
+    EXPECT_EQ(big.out, "4\n");
+    EXPECT_TRUE(big.err.starts_with("\r[")) << big.err;
+    EXPECT_NE(big.err.find("] 100%"), std::string::npos);
+    EXPECT_TRUE(big.err.ends_with("\r" + std::string(57, ' ') + "\r")) << big.err;
+
+    EXPECT_EQ(RunCliWith({"--counts", "100", "100", "1"}, tty).err, "");
+    EXPECT_EQ(RunCliWith({"--counts", "101", "100", "1"}).err, "");  // not a terminal
+}
+
+TEST(Cli, ProgressBarIsWipedBeforeAnError) {
+    Terminal tty;
+    tty.stderrIsTerminal = true;
+    // y = -xi on the default square: the square root fails in row 76 of 101.
+    const Outcome o = RunCliWith({"--counts", "101", "100", "SQRT(Y+0.5)"}, tty);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("]  74%"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("100%"), std::string::npos) << o.err;
+    EXPECT_TRUE(
+        o.err.ends_with("\r" + std::string(57, ' ') + "\rInvalid floating point operation.\n"))
+        << o.err;
+}
+
+TEST(Cli, FailureToWriteTheResultIsAnError) {
+    std::ostringstream err;
+    std::ostream out(nullptr);  // every write fails
+    const quadint::cli::Console console{out, err, nullptr, false, false, '.'};
+    EXPECT_EQ(quadint::cli::RunCli(std::vector<std::string>{"1"}, console), 1);
+    EXPECT_EQ(err.str(), "quadint-cli: cannot write to standard output.\n");
+}
+
+}  // namespace
