@@ -1,0 +1,476 @@
+// The real main window on the offscreen platform, driven by keys, clicks and focus
+// moves, with the error display recording instead of showing a box.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "formula/Valfxy.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/Gauge.h"
+#include "platform/UpDown.h"
+#include "window/Calculation.h"
+#include "window/MainFrm.h"
+
+namespace {
+
+// "Błąd w wyrażeniu funkcji: " as the box shows it.
+const QString kSyntaxHead = QStringLiteral("B\u0142\u0105d w wyra\u017Ceniu funkcji: ");
+
+// Calls a function at every repaint of a widget.
+class PaintWatch : public QObject {
+  public:
+    PaintWatch(QWidget* widget, std::function<void()> onPaint)
+        : widget_(widget), onPaint_(std::move(onPaint)) {
+        widget_->installEventFilter(this);
+    }
+    ~PaintWatch() override { widget_->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) onPaint_();
+        return false;
+    }
+
+  private:
+    QWidget* widget_;
+    std::function<void()> onPaint_;
+};
+
+// The trapezoid value the window should show for a formula, region and counts.
+QString Expected(const char* formula, std::uint64_t xCount, std::uint64_t yCount) {
+    Valfxy::ElemDrzewa* tree = nullptr;
+    Valfxy::SkladniaFun(formula, tree);
+    const quadint::Corners square{1, 1, 1, -1, -1, -1, -1, 1};
+    const long double r = quadint::IntegrateReference(
+        tree, xCount, yCount, square, [](std::uint64_t) {}, [] {});
+    Valfxy::UsunFun(tree);
+    return QString::fromStdString(quadint::FormatResult(r, '.'));
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    template <class T = QLineEdit>
+    T* Control(const QString& name) const {
+        T* control = window->findChild<T*>(name);
+        if (!control) qFatal("no control %s", qPrintable(name));
+        return control;
+    }
+    QString ResultText() const { return Control<QLabel>("Result")->text(); }
+    platform::Gauge* Gauge() const { return Control<platform::Gauge>("Progress"); }
+    void Focus(const QString& name) {
+        Control<QWidget>(name)->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), Control<QWidget>(name));
+    }
+    Valfxy::ElemDrzewa* Tree() const { return window->FunctionTree; }
+    const std::string& LastText() const { return window->LastFunctionText; }
+
+    std::unique_ptr<TMain> window;
+    QStringList errors;
+    QStringList captions;
+    platform::ErrorPresenter previousPresenter;
+
+  private slots:
+    void initTestCase() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        previousPresenter =
+            platform::SetErrorPresenter([this](const QString& caption, const QString& text) {
+                captions << caption;
+                errors << text;
+            });
+    }
+    void cleanupTestCase() { platform::SetErrorPresenter(previousPresenter); }
+
+    void init() {
+        window = std::make_unique<TMain>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        errors.clear();
+        captions.clear();
+    }
+    void cleanup() { window.reset(); }
+
+    void startsWithTheDefaults() {
+        QCOMPARE(window->windowTitle(), QString("Main"));
+        QCOMPARE(window->size(), QSize(833, 240));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(QApplication::focusWidget(), Control("Function"));
+        QCOMPARE(Control("Function")->selectedText(), QString("1"));
+        const char* names[] = {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4", "XCount", "YCount"};
+        const char* texts[] = {"1", "1", "1", "-1", "-1", "-1", "-1", "1", "10", "10"};
+        for (int i = 0; i < 10; ++i) QCOMPARE(Control(names[i])->text(), QString(texts[i]));
+        QCOMPARE(ResultText(), QString(" "));
+        QCOMPARE(Gauge()->percentDone(), 0);
+        QCOMPARE(Gauge()->maxValue(), 10000);
+        // Compiled in the constructor; the text remembered when the field took the focus.
+        QVERIFY(Tree() != nullptr);
+        QCOMPARE(LastText(), std::string("1"));
+    }
+
+    void calculateShowsFour() {
+        QTest::mouseClick(Control<QPushButton>("Calc"), Qt::LeftButton);
+        QCOMPARE(ResultText(), QString("4"));
+        QVERIFY(errors.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void calculateCompilesOnlyAChangedFormula() {
+        auto* calc = Control<QPushButton>("Calc");
+        QTest::mouseClick(calc, Qt::LeftButton);
+        QCOMPARE(ResultText(), QString("4"));
+        // Mark the held tree: a calculation that recompiled would lose the mark.
+        Tree()->Value = 2;
+        QTest::mouseClick(calc, Qt::LeftButton);
+        QCOMPARE(ResultText(), QString("8"));
+        Control("Function")->setText("1 ");
+        QTest::mouseClick(calc, Qt::LeftButton);
+        QCOMPARE(ResultText(), QString("4"));
+        QCOMPARE(LastText(), std::string("1 "));
+    }
+
+    void syntaxErrorShownOnLeavingAndOnEnter() {
+        const QString message =
+            kSyntaxHead + "Spodziewana zmienna, stala lub funkcja. Lokalizacja: 4 znak. ";
+        QLineEdit* function = Control("Function");
+        QTest::keyClicks(function, "x+");  // replaces the selected "1"
+        QCOMPARE(function->text(), QString("x+"));
+        QTest::keyClick(function, Qt::Key_Tab);
+        QCOMPARE(errors, QStringList{message});  // as the engine built it: no full stop
+        QCOMPARE(QApplication::focusWidget(), Control("x1"));
+        QVERIFY(Tree() == nullptr);
+        QCOMPARE(LastText(), std::string("1"));
+
+        QTest::keyClick(Control("x1"), Qt::Key_Return);
+        QCOMPARE(errors, QStringList({message, message}));
+        QCOMPARE(ResultText(), QString(" "));  // no calculation took place
+        QCOMPARE(QApplication::focusWidget(), Control("x1"));
+
+        // Entering the field and leaving it unchanged compiles nothing; the next
+        // calculation finds no tree and reports the same error again.
+        function->setFocus(Qt::BacktabFocusReason);  // leaving x1 calculates: one more
+        QCOMPARE(errors.size(), 3);
+        QCOMPARE(LastText(), std::string("x+"));
+        Control("y1")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(errors.size(), 3);
+        QTest::keyClick(Control("y1"), Qt::Key_Enter);
+        QCOMPARE(errors.size(), 4);
+        QCOMPARE(errors.last(), message);
+        QCOMPARE(captions.last(), platform::ApplicationTitle());
+    }
+
+    void badFieldsNamedInOrder_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("y4 before x1") << QStringList{"x1", "y4"} << QStringList{"def", "abc"}
+                                      << "'abc' is not a valid floating point value.";
+        QTest::newRow("x4 before y3") << QStringList{"y3", "x4"} << QStringList{"1.0.0", " 2x"}
+                                      << "' 2x' is not a valid floating point value.";
+        QTest::newRow("corners before counts")
+            << QStringList{"XCount", "x1"} << QStringList{"ten", "e1"}
+            << "'e1' is not a valid floating point value.";
+        QTest::newRow("YCount before XCount")
+            << QStringList{"XCount", "YCount"} << QStringList{"ten", "1.5"}
+            << "'1.5' is not a valid integer value.";
+        QTest::newRow("Polish letters") << QStringList{"y2"} << QStringList{"\u0105"}
+                                        << "'\u0105' is not a valid floating point value.";
+        QTest::newRow("count of 0")
+            << QStringList{"YCount"} << QStringList{"0"} << "Floating point division by zero.";
+        QTest::newRow("arithmetic fault")
+            << QStringList{"x1"} << QStringList{"0"} << "Floating point division by zero.";
+    }
+    void badFieldsNamedInOrder() {
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, message);
+        if (QTest::currentDataTag() == QByteArray("arithmetic fault"))
+            Control("Function")->setText("1/(x*y)");  // x = 0 on the grid's first row
+        for (int i = 0; i < fields.size(); ++i) Control(fields[i])->setText(texts[i]);
+        QTest::mouseClick(Control<QPushButton>("Calc"), Qt::LeftButton);
+        QCOMPARE(errors, QStringList{message});
+        QCOMPARE(ResultText(), QString(" "));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void failedCalculationKeepsThePreviousResult() {
+        QTest::mouseClick(Control<QPushButton>("Calc"), Qt::LeftButton);
+        QCOMPARE(ResultText(), QString("4"));
+        Control("x2")->setText("?");
+        QTest::mouseClick(Control<QPushButton>("Calc"), Qt::LeftButton);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(ResultText(), QString("4"));
+    }
+
+    void enterCalculatesOnceWherever_data() {
+        QTest::addColumn<QString>("control");
+        for (const char* name : {"Function", "x1", "y1", "x3", "y3", "x2", "y2", "x4", "y4",
+                                 "XCount", "YCount", "Calc"})
+            QTest::newRow(name) << name;
+    }
+    void enterCalculatesOnceWherever() {
+        QFETCH(QString, control);
+        Focus(control);
+        QVERIFY(errors.isEmpty());      // leaving an unchanged formula calculates nothing
+        Control("y4")->setText("bad");  // every calculation leaves one error behind
+        QTest::keyClick(Control<QWidget>(control), Qt::Key_Return);
+        QCOMPARE(errors, QStringList{"'bad' is not a valid floating point value."});
+        QCOMPARE(QApplication::focusWidget(), Control<QWidget>(control));
+        QVERIFY(window->isVisible());
+    }
+
+    void quitClosesTheWindow_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");  // 0: a click on "Quit"
+        QTest::newRow("click") << "Button2" << 0;
+        QTest::newRow("Enter on Quit") << "Button2" << int(Qt::Key_Return);
+        for (const char* name : {"Function", "x1", "y4", "XCount", "YCount", "Calc", "Button2"})
+            QTest::newRow(qPrintable(QString("Esc in ") + name)) << name << int(Qt::Key_Escape);
+    }
+    void quitClosesTheWindow() {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        Focus(control);
+        Control("y4")->setText("bad");
+        if (key == 0)
+            QTest::mouseClick(Control<QPushButton>(control), Qt::LeftButton);
+        else
+            QTest::keyClick(Control<QWidget>(control), Qt::Key(key));
+        QVERIFY(!window->isVisible());
+        QVERIFY(errors.isEmpty());
+    }
+
+    void leavingAFieldCalculates_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("calculations");
+        QTest::newRow("Function") << "Function" << 0;
+        for (const char* name :
+             {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4", "XCount", "YCount"})
+            QTest::newRow(name) << name << 1;
+    }
+    void leavingAFieldCalculates() {
+        QFETCH(QString, field);
+        QFETCH(int, calculations);
+        Focus(field);
+        errors.clear();
+        Control("y4")->setText("bad");
+        QTest::keyClick(Control(field), Qt::Key_Tab);
+        QCOMPARE(errors.size(), calculations);
+        QVERIFY(QApplication::focusWidget() != Control(field));
+
+        // Another window taking the focus and giving it back is no exit.
+        Focus(field);
+        errors.clear();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(QApplication::focusWidget(), Control(field));
+        QVERIFY(errors.isEmpty());
+    }
+
+    void fieldsSelectTheirTextUnlessClicked() {
+        QTest::keyClick(Control("Function"), Qt::Key_Tab);
+        QCOMPARE(Control("x1")->selectedText(), QString("1"));
+        QTest::mouseClick(Control("y2"), Qt::LeftButton, {}, QPoint(40, 10));
+        QCOMPARE(QApplication::focusWidget(), Control("y2"));
+        QVERIFY(!Control("y2")->hasSelectedText());
+    }
+
+    // The spin buttons calculate with the count shown, then step it.
+    void spinButtonCalculatesThenSteps_data() {
+        QTest::addColumn<QString>("spin");
+        QTest::addColumn<int>("key");  // 0: a click on the up arrow, -1: on the down arrow
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stepped");
+        QTest::newRow("XCount up arrow") << "UpDown1" << 0 << "XCount"
+                                         << "11";
+        QTest::newRow("XCount down arrow") << "UpDown1" << -1 << "XCount"
+                                           << "9";
+        QTest::newRow("YCount up arrow") << "UpDown2" << 0 << "YCount"
+                                         << "11";
+        QTest::newRow("Up key in YCount") << "UpDown2" << int(Qt::Key_Up) << "YCount"
+                                          << "11";
+        QTest::newRow("Down key in XCount") << "UpDown1" << int(Qt::Key_Down) << "XCount"
+                                            << "9";
+    }
+    void spinButtonCalculatesThenSteps() {
+        QFETCH(QString, spin);
+        QFETCH(int, key);
+        QFETCH(QString, field);
+        QFETCH(QString, stepped);
+        Control("Function")->setText("x*x");
+        auto* upDown = Control<platform::UpDown>(spin);
+        if (key > 0) {
+            Focus(field);
+            errors.clear();
+            QTest::keyClick(Control(field), Qt::Key(key));
+        } else {
+            const int y = key == 0 ? 3 : upDown->height() - 3;
+            QTest::mouseClick(upDown, Qt::LeftButton, {}, QPoint(upDown->width() / 2, y));
+        }
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(ResultText(), Expected("x*x", 10, 10));  // 1.36
+        QCOMPARE(Control(field)->text(), stepped);
+
+        QTest::mouseClick(Control<QPushButton>("Calc"), Qt::LeftButton);
+        const std::uint64_t n = stepped.toULongLong();
+        QCOMPARE(ResultText(), field == "XCount" ? Expected("x*x", n, 10) : Expected("x*x", 10, n));
+    }
+
+    void failedSpinCalculationStillSteps_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stepped");
+        QTest::newRow("bad corner") << "x1"
+                                    << "abc"
+                                    << "'abc' is not a valid floating point value."
+                                    << "11";
+        // A count that is no number: the spin button steps from its own position.
+        QTest::newRow("bad count") << "XCount"
+                                   << "abc"
+                                   << "'abc' is not a valid integer value."
+                                   << "11";
+    }
+    void failedSpinCalculationStillSteps() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, stepped);
+        Control(field)->setText(text);
+        auto* upDown = Control<platform::UpDown>("UpDown1");
+        QTest::mouseClick(upDown, Qt::LeftButton, {}, QPoint(upDown->width() / 2, 3));
+        QCOMPARE(errors, QStringList{message});
+        QCOMPARE(Control("XCount")->text(), stepped);
+    }
+
+    // More than 10000 cells: the gauge fills row by row, then empties. Up to 10000: it
+    // never moves.
+    void gaugeFollowsTheRows_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("shown");
+        QList<int> rows;
+        for (int percent = 1; percent <= 100; ++percent) rows << percent;
+        QTest::newRow("200 x 200") << 200 << (rows << 0);
+        QTest::newRow("100 x 100") << 100 << QList<int>{};
+    }
+    void gaugeFollowsTheRows() {
+        QFETCH(int, count);
+        QFETCH(QList<int>, shown);
+        Control("XCount")->setText(QString::number(count));
+        Control("YCount")->setText(QString::number(count));
+        QList<int> painted;
+        const PaintWatch watch(Gauge(), [&] { painted << Gauge()->percentDone(); });
+        QTest::mouseClick(Control<QPushButton>("Calc"), Qt::LeftButton);
+        QCOMPARE(ResultText(), QString("4"));
+        QCOMPARE(painted, shown);
+    }
+
+    // While it calculates the window keeps its focus and cursor, drops the user's input
+    // (never delivers it later) and refuses to close. The input comes as the window
+    // system sends it, to the window.
+    void calculationIgnoresInput() {
+        Focus("y1");
+        errors.clear();
+        QWindow* handle = window->windowHandle();
+        auto* quit = Control<QPushButton>("Button2");
+        auto* calc = Control<QPushButton>("Calc");
+        const auto at = [&](QWidget* w) { return w->mapTo(window.get(), QPoint(5, 5)); };
+        bool checked = false;
+        // Runs inside the calculation, when it first processes pending messages.
+        QTimer::singleShot(0, [&] {
+            checked = true;
+            QCOMPARE(QApplication::focusWidget(), Control("y1"));
+            QVERIFY(QApplication::overrideCursor() &&
+                    QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+            QTest::keyClick(handle, Qt::Key_Tab);
+            QTest::keyClick(handle, Qt::Key_Escape);
+            QTest::keyClick(handle, Qt::Key_9);
+            QTest::mouseClick(handle, Qt::LeftButton, {}, at(Control("x2")));
+            QTest::mouseClick(handle, Qt::LeftButton, {}, at(calc));
+            QTest::mouseClick(handle, Qt::LeftButton, {}, at(quit));
+            QTest::mouseDClick(handle, Qt::LeftButton, {}, at(Control("x3")));
+            QCloseEvent close;
+            QApplication::sendEvent(window.get(), &close);
+            QVERIFY(!close.isAccepted());
+            QCOMPARE(QApplication::focusWidget(), Control("y1"));
+        });
+        QTest::keyClick(handle, Qt::Key_Return);
+        QVERIFY(checked);
+        QTest::qWait(20);
+        QCOMPARE(ResultText(), QString("4"));
+        QVERIFY(errors.isEmpty());
+        QVERIFY(window->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Control("y1"));
+        QCOMPARE(Control("y1")->text(), QString("1"));
+        QVERIFY(!quit->isDown() && !calc->isDown());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A press made before a long calculation whose release comes during it: the button
+    // neither clicks nor stays down.
+    void releaseDuringCalculationDoesNotClick() {
+        auto* quit = Control<QPushButton>("Button2");
+        QWindow* handle = window->windowHandle();
+        Control("Function")->setText("2");  // changed: leaving the field compiles
+        Focus("y1");
+        errors.clear();
+        QTimer::singleShot(0, [&] {
+            QTest::mouseRelease(handle, Qt::LeftButton, {},
+                                quit->mapTo(window.get(), QPoint(5, 5)));
+        });
+        // The press takes the focus from y1, whose exit calculates.
+        QTest::mousePress(handle, Qt::LeftButton, {}, quit->mapTo(window.get(), QPoint(5, 5)));
+        QCOMPARE(QApplication::focusWidget(), quit);
+        QCOMPARE(ResultText(), QString("8"));
+        QTest::qWait(20);
+        QVERIFY(window->isVisible());
+        QVERIFY(!quit->isDown());
+        QVERIFY(errors.isEmpty());
+    }
+
+    // The real box: modal, the error icon, OK, the application's title; when it closes
+    // the focus is where the user moved it.
+    void errorBoxLetsTheFocusMoveOn() {
+        const platform::ErrorPresenter recorder = platform::SetErrorPresenter({});
+        Control("Function")->setText("(x");
+        QString shownText;
+        QString shownCaption;
+        bool critical = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shownText = box->text();
+            shownCaption = box->windowTitle();
+            critical =
+                box->icon() == QMessageBox::Critical && box->standardButtons() == QMessageBox::Ok;
+            box->button(QMessageBox::Ok)->click();
+        });
+        closer.start(10);
+        QTest::keyClick(Control("Function"), Qt::Key_Tab);
+        closer.stop();
+        platform::SetErrorPresenter(recorder);
+
+        QCOMPARE(shownText, kSyntaxHead + "Spodziewany \")\". Lokalizacja: 4 znak. ");
+        QCOMPARE(shownCaption, platform::ApplicationTitle());
+        QVERIFY(critical);
+        QCOMPARE(window->focusWidget(), Control("x1"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,6 @@
+// The Qt Test suites of the platform's widgets, run by one program.
+#pragma once
+
+int RunGaugeTests(int argc, char** argv);
+int RunUpDownTests(int argc, char** argv);
+int RunErrorDisplayTests(int argc, char** argv);

@@ -1,0 +1,236 @@
+#include "window/MainFrm.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "platform/BusyCursor.h"
+#include "platform/Conversions.h"
+#include "platform/Cp1250.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/InputBlocker.h"
+#include "ui_MainFrm.h"
+#include "window/Calculation.h"
+
+// The pictures live in a static library: ask for them, or the linker drops them.
+static void InitResources() {
+    Q_INIT_RESOURCE(MainFrm);
+}
+
+namespace {
+
+// Not a valid formula, so that the first comparison with a real one finds a difference.
+constexpr const char* kNoFunctionText = "asdfadsfasdf43fef/x455";
+
+// What the user typed, in the 8-bit code page the formula engine and the messages use.
+std::string TextOf(const QLineEdit* field) {
+    return platform::Utf8ToCp1250(field->text().toStdString());
+}
+
+}  // namespace
+
+TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Main>()) {
+    InitResources();
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    ui->ScrollBox1Contents->setBackgroundRole(QPalette::Base);
+    ScaleFonts();
+    ui->UpDown1->setAssociate(ui->XCount);
+    ui->UpDown2->setAssociate(ui->YCount);
+    for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
+    ui->Function->setFocus();
+    ui->Function->selectAll();
+    CentreOnScreen();
+
+    FunctionTree = nullptr;
+    LastFunctionText = kNoFunctionText;
+    Valfxy::SkladniaFun(FunctionText(), FunctionTree);
+
+    WireEvents();
+}
+
+TMain::~TMain() {
+    // The children go after this body; their focus changes must not reach a half-gone
+    // window.
+    disconnect(FocusWatch);
+    ReleaseTree();
+}
+
+// The form file names the fonts; their heights are in pixels, which it cannot express.
+// Qt scales pixels by the screen's device pixel ratio, so the whole window, fonts
+// included, grows with the screen's resolution.
+void TMain::ScaleFonts() {
+    const auto setPixelHeight = [](QWidget* widget, int pixels) {
+        QFont font = widget->font();
+        font.setPixelSize(pixels);
+        widget->setFont(font);
+    };
+    setPixelHeight(this, 11);
+    setPixelHeight(ui->Function, 19);
+    setPixelHeight(ui->Result, 17);
+    setPixelHeight(ui->Progress, 11);
+}
+
+void TMain::CentreOnScreen() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TMain::WireEvents() {
+    connect(ui->Calc, &QPushButton::clicked, this,
+            [this] { platform::RunHandler([this] { CalcClick(ui->Calc); }); });
+    connect(ui->Button2, &QPushButton::clicked, this,
+            [this] { platform::RunHandler([this] { Button2Click(ui->Button2); }); });
+    for (platform::UpDown* spin : {ui->UpDown1, ui->UpDown2}) {
+        connect(spin, &platform::UpDown::changing, this, [this, spin](bool& allowChange) {
+            platform::RunHandler([&] { UpDown1Changing(spin, allowChange); });
+        });
+    }
+    FocusWatch = connect(qApp, &QApplication::focusChanged, this,
+                         [this](QWidget*, QWidget* now) { FocusMoved(now); });
+}
+
+// The focus has landed on `now`. Only a move between this window's own controls is an
+// exit and an entry; the exit's error box closes and the focus stays where it landed.
+void TMain::FocusMoved(QWidget* now) {
+    if (!now || now->window() != this || now == ActiveControl) return;
+    const QPointer<QWidget> left = std::exchange(ActiveControl, now);
+    if (left) ControlExited(left);
+    ControlEntered(now);
+}
+
+void TMain::ControlExited(QWidget* control) {
+    const Ui::Main& c = *ui;
+    if (control == c.Function) {
+        platform::RunHandler([&] { FunctionExit(control); });
+    } else if (control == c.x1) {
+        platform::RunHandler([&] { x1Exit(control); });
+    } else {
+        for (const QWidget* field :
+             {c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4, c.XCount, c.YCount}) {
+            if (control == field) platform::RunHandler([&] { CalcClick(control); });
+        }
+    }
+}
+
+void TMain::ControlEntered(QWidget* control) {
+    if (control == ui->Function) platform::RunHandler([&] { FunctionEnter(control); });
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+    // An edit selects its whole text when the focus comes other than by a click.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason)
+            static_cast<QLineEdit*>(watched)->selectAll();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// "Calculate" is the default button and "Quit" the cancel button; Enter on a focused
+// button presses that button.
+void TMain::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+                button->click();
+            else
+                ui->Calc->click();
+            return;
+        case Qt::Key_Escape:
+            ui->Button2->click();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void TMain::FunctionEnter(QObject*) {
+    LastFunctionText = FunctionText();
+}
+
+void TMain::FunctionExit(QObject*) {
+    const std::string text = FunctionText();
+    if (text == LastFunctionText) return;
+    ReleaseTree();
+    Valfxy::SkladniaFun(text, FunctionTree);
+}
+
+void TMain::CalcClick(QObject*) {
+    // Until the end of this scope, however it ends: input ignored, the hourglass shown.
+    const platform::InputBlocker inputIgnored(this);
+    const platform::BusyCursor hourglass;
+    platform::ProcessMessages();
+
+    const std::string text = FunctionText();
+    if (!FunctionTree || text != LastFunctionText) {
+        ReleaseTree();
+        Valfxy::SkladniaFun(text, FunctionTree);
+        LastFunctionText = text;
+    }
+
+    const char separator = platform::LocaleDecimalSeparator();
+    const quadint::CalculationInput input = quadint::ConvertFields(Fields(), separator);
+    const long double result = Integrate(input.XCount, input.YCount, input.corners);
+
+    ui->Result->setText(QString::fromLatin1(quadint::FormatResult(result, separator)));
+    ui->Result->resize(ui->Result->sizeHint().width(), ui->Result->height());
+}
+
+void TMain::x1Exit(QObject* Sender) {
+    CalcClick(Sender);
+}
+
+// The flag is left as it came, so the spin button steps after the calculation, even a
+// failed one.
+void TMain::UpDown1Changing(QObject* Sender, bool&) {
+    CalcClick(Sender);
+}
+
+void TMain::Button2Click(QObject*) {
+    close();
+}
+
+long double TMain::Integrate(std::uint64_t xCount, std::uint64_t yCount,
+                             const quadint::Corners& corners) {
+    const auto setGauge = [this](std::uint64_t position) {
+        ui->Progress->setProgress(static_cast<std::int64_t>(
+            std::min<std::uint64_t>(position, std::numeric_limits<std::int64_t>::max())));
+    };
+    return quadint::Integrate(
+        FunctionTree, xCount, yCount, corners, setGauge, [this] { Pump(); }, 0);
+}
+
+quadint::FieldTexts TMain::Fields() const {
+    quadint::FieldTexts f;
+    f.x1 = TextOf(ui->x1);
+    f.y1 = TextOf(ui->y1);
+    f.x2 = TextOf(ui->x2);
+    f.y2 = TextOf(ui->y2);
+    f.x3 = TextOf(ui->x3);
+    f.y3 = TextOf(ui->y3);
+    f.x4 = TextOf(ui->x4);
+    f.y4 = TextOf(ui->y4);
+    f.XCount = TextOf(ui->XCount);
+    f.YCount = TextOf(ui->YCount);
+    return f;
+}
+
+std::string TMain::FunctionText() const {
+    return TextOf(ui->Function);
+}
+
+void TMain::ReleaseTree() {
+    if (FunctionTree) Valfxy::UsunFun(std::exchange(FunctionTree, nullptr));
+}

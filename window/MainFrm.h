@@ -1,0 +1,66 @@
+// The main window: the formula line, the corners of the region, the grid counts, and
+// the calculation they drive. It keeps the compiled formula in step with the text.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "formula/Valfxy.h"
+#include "platform/MessagePump.h"
+#include "window/Calculation.h"
+
+namespace Ui {
+class Main;
+}
+
+class TMain : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TMain(QWidget* parent = nullptr);
+    ~TMain() override;
+    TMain(const TMain&) = delete;
+    TMain& operator=(const TMain&) = delete;
+
+    // Event handlers. Each may raise; the connections hand what they raise to the
+    // application's error display.
+    void FunctionEnter(QObject* Sender);
+    void FunctionExit(QObject* Sender);
+    void CalcClick(QObject* Sender);
+    void x1Exit(QObject* Sender);
+    void UpDown1Changing(QObject* Sender, bool& AllowChange);
+    void Button2Click(QObject* Sender);
+
+    // The integral of the held formula, moving the gauge and pumping messages.
+    long double Integrate(std::uint64_t xCount, std::uint64_t yCount,
+                          const quadint::Corners& corners);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void WireEvents();
+    void ScaleFonts();
+    void CentreOnScreen();
+    quadint::FieldTexts Fields() const;
+    void FocusMoved(QWidget* now);
+    void ControlExited(QWidget* control);
+    void ControlEntered(QWidget* control);
+    void ReleaseTree();
+    std::string FunctionText() const;
+
+    std::unique_ptr<Ui::Main> ui;
+    Valfxy::ElemDrzewa* FunctionTree = nullptr;
+    std::string LastFunctionText;
+    // The control of this window that last held the focus: leaving it is an exit,
+    // switching to another window and back is not.
+    QPointer<QWidget> ActiveControl;
+    platform::MessagePump Pump;
+    QMetaObject::Connection FocusWatch;
+
+    friend class MainWindowTest;
+};
