@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <new>
 
 #include "platform/ErrorText.h"
 
@@ -49,6 +50,8 @@ void ShowError(std::string_view message) {
 void ShowCurrentException() noexcept {
     try {
         throw;
+    } catch (const std::bad_alloc&) {
+        ShowError("Out of memory");  // as the console words it
     } catch (const std::exception& e) {
         ShowError(e.what());
     } catch (...) {

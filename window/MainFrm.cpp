@@ -44,6 +44,9 @@ TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Main>()
     setPalette(face);
     ui->ScrollBox1Contents->setBackgroundRole(QPalette::Base);
     ScaleFonts();
+    // A formula may be as long as the engine takes. Qt's default limit of 32767
+    // characters would cut a pasted formula silently and calculate another one.
+    ui->Function->setMaxLength(std::numeric_limits<int>::max());
     ui->UpDown1->setAssociate(ui->XCount);
     ui->UpDown2->setAssociate(ui->YCount);
     for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);

@@ -62,5 +62,7 @@ class TMain : public QWidget {
     platform::MessagePump Pump;
     QMetaObject::Connection FocusWatch;
 
+    // The GUI tests look at the held tree and the remembered text.
     friend class MainWindowTest;
+    friend class WindowHardeningTest;
 };

@@ -1,0 +1,535 @@
+// The real main window under hostile input, failures on every path, a long run of
+// calculations and one long calculation: it always answers as the console does,
+// comes back usable, keeps its memory flat and stays responsive.
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formula/Valfxy.h"
+#include "platform/Cp1250.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/Gauge.h"
+#include "platform/UpDown.h"
+#include "tests/window/ProcessMemory.h"
+#include "window/MainFrm.h"
+
+namespace {
+
+QString Sum(int ones) {  // "1+1+...+1", 2 * ones - 1 characters
+    QString s = QStringLiteral("1");
+    s.reserve(2 * ones);
+    for (int i = 1; i < ones; ++i) s += QStringLiteral("+1");
+    return s;
+}
+
+QString Syntax(const char* text, int position) {
+    return QString::fromUtf8("Błąd w wyrażeniu funkcji: ") + QString::fromUtf8(text) +
+           QStringLiteral(". Lokalizacja: %1 znak. ").arg(position);
+}
+
+const char* const kOperand = "Spodziewana zmienna, stala lub funkcja";
+const QString kOverflow = QStringLiteral("Floating point overflow.");
+const QString kZero = QStringLiteral("Floating point division by zero.");
+const QString kPrevious = QStringLiteral("1.36");  // x*x on the default square, 10 x 10
+
+// What a failure leaves of the compiled formula.
+enum class Outcome {
+    Value,            // no failure: the result is shown
+    CompileError,     // no tree held, the remembered text unchanged
+    ConversionError,  // the tree of the current text held
+    ArithmeticError,  // likewise, and the gauge where it stood
+};
+
+struct Field {
+    const char* name;
+    QString text;
+};
+
+// One hostile input: the formula pasted into its field (or typed), the other fields
+// set, Enter pressed. `text` is what the console gives for the same input: its
+// standard output, or its standard error, without the newline.
+struct Row {
+    const char* name;
+    QString formula;
+    std::vector<Field> fields;
+    Outcome outcome;
+    QString text;
+    bool typed = false;
+    std::int64_t gauge = 0;  // the gauge's position afterwards
+};
+
+std::vector<Field> Corner1(const QString& x1) {
+    return {{"x1", x1}};
+}
+std::vector<Field> XCount(const QString& count) {
+    return {{"XCount", count}};
+}
+
+const std::vector<Row>& Rows() {
+    static const std::vector<Row> rows = [] {
+        const QString digits5000 = QStringLiteral("1") + QString(5000, u'0');
+        const QString open = QString(100000, u'(');
+        const QString close = QString(100000, u')');
+        const std::vector<Field> huge = {{"x1", "1E4932"},  {"y1", "1E4932"},  {"x2", "1E4932"},
+                                         {"y2", "-1E4932"}, {"x3", "-1E4932"}, {"y3", "-1E4932"},
+                                         {"x4", "-1E4932"}, {"y4", "1E4932"}};
+        const std::vector<Field> grid200x300 = {{"XCount", "200"}, {"YCount", "300"}};
+        return std::vector<Row>{
+            {"empty formula", "", {}, Outcome::CompileError, Syntax("Spodziewane wyrazenie", 2)},
+            {"spaces only", "   ", {}, Outcome::CompileError, Syntax("Spodziewane wyrazenie", 5)},
+            {"253 characters", Sum(127), {}, Outcome::Value, "508"},
+            {"254 characters", Sum(127) + " ", {}, Outcome::Value, "508"},
+            // The window cuts nothing: the console's cut after 254 characters belongs to
+            // its reading of standard input.
+            {"255 characters", Sum(128), {}, Outcome::Value, "512"},
+            {"100,000 characters", Sum(50000) + " ", {}, Outcome::Value, "200000"},
+            {"100,000 open parentheses", open, {}, Outcome::CompileError, Syntax(kOperand, 100002)},
+            {"100,000 nested groups", open + "1" + close, {}, Outcome::Value, "4"},
+            // A megabyte, far beyond the default limit of an edit field; one cell keeps the
+            // evaluation short.
+            {"1 MB sum",
+             Sum(1 << 19),
+             {{"XCount", "1"}, {"YCount", "1"}},
+             Outcome::Value,
+             "2097152"},
+            // The first NUL ends the formula: it is "x".
+            {"NUL inside",
+             QString::fromUtf8("x\0+1", 4),
+             {},
+             Outcome::Value,
+             "-1.51788304147971E-20"},
+            // Typed, ż reaches the engine as its Windows-1250 byte.
+            {"Polish letter typed",
+             "ż*x",
+             {},
+             Outcome::CompileError,
+             Syntax("Nieznany symbol", 2),
+             true},
+            // Two UTF-16 units, four UTF-8 bytes, one unknown character.
+            {"letter outside Windows-1250",
+             "x*\U0001F600",
+             {},
+             Outcome::CompileError,
+             Syntax("Nieznany symbol", 4)},
+            {"Polish letters in a coordinate", "1", Corner1("żółw"), Outcome::ConversionError,
+             "'żółw' is not a valid floating point value."},
+            {"number of 5,000 digits", digits5000, {}, Outcome::CompileError, kOverflow},
+            {"coordinate of 5,000 digits", "1", Corner1(digits5000), Outcome::ConversionError,
+             "'" + digits5000 + "' is not a valid floating point value."},
+            {"coordinate 1E4000", "1", Corner1("1" + QString(4000, u'0')), Outcome::Value,
+             "1E4000"},
+            {"coordinate 1E4933", "1", Corner1("1E4933"), Outcome::ConversionError,
+             "'1E4933' is not a valid floating point value."},
+            {"coordinate 1E-4960 reads 0", "1", Corner1("1E-4960"), Outcome::Value, "3"},
+            {"coordinate nan", "1", Corner1("nan"), Outcome::ConversionError,
+             "'nan' is not a valid floating point value."},
+            {"coordinate inf", "1", Corner1("inf"), Outcome::ConversionError,
+             "'inf' is not a valid floating point value."},
+            {"count 0", "1", XCount("0"), Outcome::ArithmeticError, kZero},
+            {"count -1", "1", XCount("-1"), Outcome::ConversionError,
+             "'-1' is not a valid count: it must be at least 1."},
+            {"count beyond Int64", "1", XCount("9223372036854775808"), Outcome::ConversionError,
+             "'9223372036854775808' is not a valid integer value."},
+            {"count $FFFFFFFFFFFFFFFF", "1", XCount("$FFFFFFFFFFFFFFFF"), Outcome::ConversionError,
+             "'$FFFFFFFFFFFFFFFF' is not a valid count: it must be at least 1."},
+            {"count with a leading space", "1", XCount(" 10"), Outcome::Value, "4"},
+            {"count with a trailing space", "1", XCount("10 "), Outcome::ConversionError,
+             "'10 ' is not a valid integer value."},
+            {"every node overflows", "1", huge, Outcome::ArithmeticError, kOverflow},
+            // Zero only at P3 = (-1, -1), the very last node: the gauge stays where the
+            // last row but one put it.
+            {"fault at the last node", "1/(X+Y+2)", grid200x300, Outcome::ArithmeticError, kZero,
+             false, 199 * 10000 / 200},
+            {"no fault near the last node", "1/(X+Y+2.01)", grid200x300, Outcome::Value,
+             "2.71771700553626"},
+        };
+    }();
+    return rows;
+}
+
+const std::vector<Field> kDefaults = {{"x1", "1"},      {"y1", "1"},     {"x2", "1"},  {"y2", "-1"},
+                                      {"x3", "-1"},     {"y3", "-1"},    {"x4", "-1"}, {"y4", "1"},
+                                      {"XCount", "10"}, {"YCount", "10"}};
+
+// Calls a function at every paint event of a widget.
+class PaintWatch : public QObject {
+  public:
+    PaintWatch(QWidget* widget, std::function<void()> onPaint)
+        : widget_(widget), onPaint_(std::move(onPaint)) {
+        widget_->installEventFilter(this);
+    }
+    ~PaintWatch() override { widget_->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) onPaint_();
+        return false;
+    }
+
+  private:
+    QWidget* widget_;
+    std::function<void()> onPaint_;
+};
+
+}  // namespace
+
+class WindowHardeningTest : public QObject {
+    Q_OBJECT
+
+  private:
+    // What the error display was given, and the window's state at that moment.
+    struct Shown {
+        QString text;
+        bool busyCursor;
+        bool takesInput;
+    };
+
+    template <class T = QLineEdit>
+    T* Control(const char* name) const {
+        T* control = window->findChild<T*>(QString::fromLatin1(name));
+        if (!control) qFatal("no control %s", name);
+        return control;
+    }
+    QLineEdit* Function() const { return Control("Function"); }
+    QString ResultText() const { return Control<QLabel>("Result")->text(); }
+    platform::Gauge* Gauge() const { return Control<platform::Gauge>("Progress"); }
+    Valfxy::ElemDrzewa* Tree() const { return window->FunctionTree; }
+    const std::string& LastText() const { return window->LastFunctionText; }
+    static std::string EngineText(const QString& text) {
+        return platform::Utf8ToCp1250(text.toStdString());
+    }
+
+    // A calculation blocks the user's input, and with it even a close.
+    bool TakesInput() const {
+        QCloseEvent close;
+        QApplication::sendEvent(window.get(), &close);
+        return close.isAccepted();
+    }
+    static bool BusyCursor() { return QApplication::overrideCursor() != nullptr; }
+
+    void Set(const std::vector<Field>& fields) {
+        for (const Field& f : fields) Control(f.name)->setText(f.text);
+    }
+    // Enter, as the window system sends it: "Calculate" is the default button.
+    void PressEnter() { QTest::keyClick(window->windowHandle(), Qt::Key_Return); }
+    // The formula replaced by pasting it over the selected text, or by typing it.
+    void EnterFormula(const QString& text, bool typed) {
+        QLineEdit* function = Function();
+        function->selectAll();
+        if (typed) {
+            QTest::keyClick(function, Qt::Key_Delete);
+            for (const QChar c : text)
+                QTest::sendKeyEvent(QTest::Click, function, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        } else {
+            QApplication::clipboard()->setText(text);
+            QTest::keySequence(function, QKeySequence::Paste);
+        }
+        QCOMPARE(function->text(), text);
+    }
+    // The formula "x*x" calculated: the result any later failure must leave shown.
+    void CalculatePrevious() {
+        Function()->setText("x*x");
+        PressEnter();
+        QCOMPARE(ResultText(), kPrevious);
+        QVERIFY(shown.empty());
+    }
+    QStringList ShownTexts() const {
+        QStringList texts;
+        for (const Shown& s : shown) texts << s.text;
+        return texts;
+    }
+
+    std::unique_ptr<TMain> window;
+    std::vector<Shown> shown;
+    platform::ErrorPresenter previousPresenter;
+
+  private slots:
+    void initTestCase() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        previousPresenter =
+            platform::SetErrorPresenter([this](const QString&, const QString& text) {
+                shown.push_back({text, BusyCursor(), TakesInput()});
+            });
+    }
+    void cleanupTestCase() { platform::SetErrorPresenter(previousPresenter); }
+
+    void init() {
+        window = std::make_unique<TMain>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(QApplication::focusWidget(), Function());
+        shown.clear();
+    }
+    void cleanup() { window.reset(); }
+
+    // Each hostile input gets the console's answer. A failure leaves the window taking
+    // input with the normal cursor (already when the box shows), the previous result on
+    // the screen and the tree as the kind of failure says; the next calculation then
+    // works as ever.
+    void hostileInput_data() {
+        QTest::addColumn<int>("row");
+        for (std::size_t i = 0; i < Rows().size(); ++i)
+            QTest::newRow(Rows()[i].name) << static_cast<int>(i);
+    }
+    void hostileInput() {
+        QFETCH(int, row);
+        const Row& r = Rows()[static_cast<std::size_t>(row)];
+        CalculatePrevious();
+        EnterFormula(r.formula, r.typed);
+        if (QTest::currentTestFailed()) return;
+        Set(r.fields);
+        PressEnter();
+
+        QVERIFY(!BusyCursor());
+        QVERIFY(TakesInput());
+        if (r.outcome == Outcome::Value) {
+            QCOMPARE(ShownTexts(), QStringList());
+            QCOMPARE(ResultText(), r.text);
+        } else {
+            QCOMPARE(ShownTexts(), QStringList{r.text});
+            QVERIFY(!shown[0].busyCursor);
+            QVERIFY(shown[0].takesInput);
+            QCOMPARE(ResultText(), kPrevious);
+        }
+        if (r.outcome == Outcome::CompileError) {
+            QVERIFY(Tree() == nullptr);
+            QCOMPARE(LastText(), std::string("x*x"));
+        } else {
+            // Brought in step with the field, which holds the whole text.
+            QVERIFY(Tree() != nullptr);
+            QCOMPARE(LastText(), EngineText(r.formula));
+        }
+        QCOMPARE(Gauge()->progress(), r.gauge);
+
+        // The next calculation, entered as usual, starts afresh.
+        EnterFormula("1", false);
+        Set(kDefaults);
+        PressEnter();
+        QCOMPARE(ResultText(), QString("4"));
+        QCOMPARE(shown.size(), std::size_t{r.outcome == Outcome::Value ? 0u : 1u});
+        QCOMPARE(Gauge()->progress(), std::int64_t{0});
+    }
+
+    // Every way a calculation or a compilation starts, with each kind of failure.
+    void failureOnEveryPath_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("failure");
+        for (const char* path : {"click Calculate", "Enter", "leave x1", "leave y4", "leave XCount",
+                                 "spin arrow", "Up key", "leave Function"})
+            for (const char* failure : {"syntax", "conversion", "arithmetic"}) {
+                // Leaving the formula field compiles; it calculates nothing.
+                if (QByteArray(path) == "leave Function" && QByteArray(failure) != "syntax")
+                    continue;
+                QTest::newRow(qPrintable(QString("%1, %2").arg(path, failure))) << path << failure;
+            }
+    }
+    void failureOnEveryPath() {
+        QFETCH(QString, path);
+        QFETCH(QString, failure);
+        CalculatePrevious();
+        if (QTest::currentTestFailed()) return;
+        Valfxy::ElemDrzewa* const previousTree = Tree();
+
+        // The place the path starts from; moving there calculates nothing.
+        const std::map<QString, const char*> start = {
+            {"click Calculate", "Calc"}, {"Enter", "Function"},         {"leave x1", "x1"},
+            {"leave y4", "y4"},          {"leave XCount", "XCount"},    {"spin arrow", "Function"},
+            {"Up key", "XCount"},        {"leave Function", "Function"}};
+        QWidget* from = Control<QWidget>(start.at(path));
+        from->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), from);
+        QVERIFY(shown.empty());
+
+        QString message;
+        if (failure == "syntax") {
+            Function()->setText("x+");
+            message = Syntax(kOperand, 4);
+        } else if (failure == "conversion") {
+            Control("y4")->setText("abc");
+            message = "'abc' is not a valid floating point value.";
+        } else {
+            Function()->setText("1/(x*y)");  // x is 0 midway along the first row
+            message = kZero;
+        }
+
+        if (path == "click Calculate") {
+            QTest::mouseClick(Control<QPushButton>("Calc"), Qt::LeftButton);
+        } else if (path == "Enter") {
+            PressEnter();
+        } else if (path.startsWith("leave")) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        } else if (path == "spin arrow") {
+            auto* upDown = Control<platform::UpDown>("UpDown2");
+            QTest::mouseClick(upDown, Qt::LeftButton, {}, QPoint(upDown->width() / 2, 3));
+        } else {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Up);
+        }
+
+        QCOMPARE(ShownTexts(), QStringList{message});
+        QVERIFY(!shown[0].busyCursor);
+        QVERIFY(shown[0].takesInput);
+        QVERIFY(!BusyCursor());
+        QVERIFY(TakesInput());
+        QCOMPARE(ResultText(), kPrevious);
+        if (failure == "syntax") {
+            QVERIFY(Tree() == nullptr);
+            QCOMPARE(LastText(), std::string("x*x"));
+        } else {
+            QVERIFY(Tree() != nullptr);
+            QCOMPARE(LastText(), EngineText(Function()->text()));
+            // An unchanged formula is not compiled again.
+            if (failure == "conversion") QCOMPARE(Tree(), previousTree);
+        }
+        // The focus goes on where the user sent it; a spin step still happens.
+        if (path.startsWith("leave")) QVERIFY(QApplication::focusWidget() != from);
+        if (path == "spin arrow") QCOMPARE(Control("YCount")->text(), QString("11"));
+        if (path == "Up key") QCOMPARE(Control("XCount")->text(), QString("11"));
+    }
+
+    // An allocation failure reads as the console words it, not as the library's name.
+    void outOfMemoryIsWorded() {
+        platform::RunHandler([] { throw std::bad_alloc(); });
+        QCOMPARE(ShownTexts(), QStringList{"Out of memory."});
+    }
+
+    // A thousand calculations in a row, every kind of failure among them, leave the
+    // heap where the first fifty left it.
+    void memoryStaysFlat() {
+        struct Step {
+            const char* formula;
+            const char* y4;
+            const char* count;
+            bool fails;
+        };
+        const Step steps[] = {
+            {"x*x", "1", "10", false},
+            {"sin(x)*cos(y)+ln(abs(x)+1)", "1", "150", false},  // the gauge moves
+            {"x+", "1", "10", true},
+            {"1/(x*y)", "1", "10", true},
+            {"x*y", "abc", "10", true},
+            {"exp(-x*y)/sqrt(2+y)", "1", "250", false},  // large enough for helper threads
+            {"arctg(x)-pi", "1", "-1", true},
+        };
+        std::size_t step = 0;
+        const auto calculate = [&](int times) {
+            for (int n = 0; n < times; ++n, ++step) {
+                const Step& s = steps[step % std::size(steps)];
+                Function()->setText(s.formula);
+                Control("y4")->setText(s.y4);
+                Control("XCount")->setText(s.count);
+                PressEnter();
+                if (shown.size() != (s.fails ? 1u : 0u)) return false;
+                shown.clear();
+            }
+            return true;
+        };
+
+        QVERIFY(calculate(50));
+        const memory_test::Usage warm = memory_test::Measure();
+        QVERIFY(calculate(1000));
+        const memory_test::Usage after = memory_test::Measure();
+        qInfo("heap in use %zu -> %zu bytes, resident %zu -> %zu bytes", warm.heapInUse,
+              after.heapInUse, warm.resident, after.resident);
+        // A leak of one three-node tree per calculation would add some 100 KB.
+        QVERIFY2(after.heapInUse <= warm.heapInUse + 64 * 1024, "the heap grew");
+        // The sanitizer's quarantine holds freed blocks back, so the resident size only
+        // means something without it.
+        if (!memory_test::kSanitized)
+            QVERIFY2(after.resident <= warm.resident + 2 * 1024 * 1024, "the process grew");
+    }
+
+    // A calculation of some hundred milliseconds: timers run, requested repaints reach
+    // the window, the gauge moves, the memory stays put, and the user's input is
+    // dropped.
+    void longCalculationKeepsTheWindowAlive() {
+        // A grid that takes this build a few hundred milliseconds.
+        Function()->setText("x*x");
+        int count = 250;
+        qint64 took = 0;
+        for (;;) {
+            Set({{"XCount", QString::number(count)}, {"YCount", QString::number(count)}});
+            QElapsedTimer clock;
+            clock.start();
+            PressEnter();
+            took = std::max<qint64>(clock.elapsed(), 1);
+            if (took >= 50 || count >= 32000) break;
+            count = std::min(count * 2, 32000);
+        }
+        count = std::clamp(static_cast<int>(count * std::sqrt(400.0 / double(took))), count, 32000);
+        Set({{"XCount", QString::number(count)}, {"YCount", QString::number(count)}});
+        QVERIFY(shown.empty());
+
+        bool running = false;
+        int ticks = 0;
+        int windowPaints = 0;
+        std::vector<std::int64_t> positions;
+        std::size_t heapLow = SIZE_MAX, heapHigh = 0;
+        bool busyWhileRunning = true;
+        const PaintWatch watch(window.get(), [&] { windowPaints += running ? 1 : 0; });
+        QTimer ticker;
+        ticker.setInterval(20);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!running) return;
+            ++ticks;
+            positions.push_back(Gauge()->progress());
+            const std::size_t heap = memory_test::Measure().heapInUse;
+            heapLow = std::min(heapLow, heap);
+            heapHigh = std::max(heapHigh, heap);
+            busyWhileRunning = busyWhileRunning && BusyCursor();
+            window->update();
+            // The user types, clicks "Quit" and the close box: all dropped.
+            QTest::keyClick(window->windowHandle(), Qt::Key_9);
+            const QPoint quit = Control<QWidget>("Button2")->mapTo(window.get(), QPoint(5, 5));
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, quit);
+            QVERIFY(!TakesInput());
+        });
+        ticker.start();
+        // Straight to the focused field: sent to the window, a key is followed by the
+        // processing of pending events, with timers still firing after the calculation.
+        running = true;
+        QTest::keyClick(Function(), Qt::Key_Return);
+        running = false;
+        ticker.stop();
+
+        qInfo(
+            "%d x %d grid: %d timer ticks, %d window paints, gauge at %zu places, heap "
+            "%zu..%zu bytes",
+            count, count, ticks, windowPaints, positions.size(), heapLow, heapHigh);
+        QCOMPARE(ShownTexts(), QStringList());
+        QVERIFY(ticks >= 3);
+        QVERIFY(windowPaints >= 1);
+        QVERIFY(busyWhileRunning);
+        QVERIFY(std::is_sorted(positions.begin(), positions.end()));
+        QVERIFY(positions.back() > positions.front());
+        QVERIFY2(heapHigh - heapLow <= 1024 * 1024, "the heap grew during the calculation");
+        // 4/3 + 8 / (3 n^2): the trapezoid value of x*x on the square.
+        const double h = 2.0 / count;
+        QVERIFY(std::abs(ResultText().toDouble() - (4.0 / 3 + 2 * h * h / 3)) < 1e-9);
+        QCOMPARE(Function()->text(), QString("x*x"));
+        QVERIFY(window->isVisible());
+        QVERIFY(!Control<QPushButton>("Button2")->isDown());
+        QCOMPARE(Gauge()->progress(), std::int64_t{0});
+        QVERIFY(TakesInput());
+        QVERIFY(!BusyCursor());
+    }
+};
+
+QTEST_MAIN(WindowHardeningTest)
+#include "WindowHardeningTest.moc"
