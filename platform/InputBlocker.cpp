@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -54,7 +55,8 @@ bool IsOtherInput(QEvent::Type type) {
 
 }  // namespace
 
-InputBlocker::InputBlocker(QWidget* window) : window_(window) {
+InputBlocker::InputBlocker(QWidget* window, std::function<void()> onCloseRequest)
+    : window_(window), onCloseRequest_(std::move(onCloseRequest)) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -89,6 +91,7 @@ bool InputBlocker::BlockAtWindow(QEvent* event) {
 bool InputBlocker::BlockAtWidget(QWidget* widget, QEvent* event) {
     if (event->type() == QEvent::Close && widget == window_) {
         event->ignore();
+        if (onCloseRequest_) onCloseRequest_();
         return true;
     }
     if (!MovesFocus(event->type()) && !IsOtherInput(event->type())) return false;

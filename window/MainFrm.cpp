@@ -30,6 +30,10 @@ std::string TextOf(const QLineEdit* field) {
     return platform::Utf8ToCp1250(field->text().toStdString());
 }
 
+// Thrown from the message pump when the window was closed during a calculation; not
+// an error, so it never reaches the error display.
+struct CalculationAbandoned {};
+
 }  // namespace
 
 TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Main>()) {
@@ -172,7 +176,8 @@ void TMain::FunctionExit(QObject*) {
 
 void TMain::CalcClick(QObject*) {
     // Until the end of this scope, however it ends: input ignored, the hourglass shown.
-    const platform::InputBlocker inputIgnored(this);
+    CloseRequested = false;
+    const platform::InputBlocker inputIgnored(this, [this] { CloseRequested = true; });
     const platform::BusyCursor hourglass;
     platform::ProcessMessages();
 
@@ -185,7 +190,13 @@ void TMain::CalcClick(QObject*) {
 
     const char separator = platform::LocaleDecimalSeparator();
     const quadint::CalculationInput input = quadint::ConvertFields(Fields(), separator);
-    const long double result = Integrate(input.XCount, input.YCount, input.corners);
+    long double result;
+    try {
+        result = Integrate(input.XCount, input.YCount, input.corners);
+    } catch (const CalculationAbandoned&) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
 
     ui->Result->setText(QString::fromLatin1(quadint::FormatResult(result, separator)));
     ui->Result->resize(ui->Result->sizeHint().width(), ui->Result->height());
@@ -212,7 +223,12 @@ long double TMain::Integrate(std::uint64_t xCount, std::uint64_t yCount,
             std::min<std::uint64_t>(position, std::numeric_limits<std::int64_t>::max())));
     };
     return quadint::Integrate(
-        FunctionTree, xCount, yCount, corners, setGauge, [this] { Pump(); }, 0);
+        FunctionTree, xCount, yCount, corners, setGauge,
+        [this] {
+            Pump();
+            if (CloseRequested) throw CalculationAbandoned();
+        },
+        0);
 }
 
 quadint::FieldTexts TMain::Fields() const {

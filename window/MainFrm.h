@@ -60,6 +60,9 @@ class TMain : public QWidget {
     // switching to another window and back is not.
     QPointer<QWidget> ActiveControl;
     platform::MessagePump Pump;
+    // The user closed the window during a calculation: the way out of a grid too large
+    // to wait for. The calculation ends at its next message pump, then the window closes.
+    bool CloseRequested = false;
     QMetaObject::Connection FocusWatch;
 
     // The GUI tests look at the held tree and the remembered text.

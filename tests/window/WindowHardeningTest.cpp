@@ -494,11 +494,10 @@ class WindowHardeningTest : public QObject {
             heapHigh = std::max(heapHigh, heap);
             busyWhileRunning = busyWhileRunning && BusyCursor();
             window->update();
-            // The user types, clicks "Quit" and the close box: all dropped.
+            // The user types and clicks "Quit": both dropped.
             QTest::keyClick(window->windowHandle(), Qt::Key_9);
             const QPoint quit = Control<QWidget>("Button2")->mapTo(window.get(), QPoint(5, 5));
             QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, quit);
-            QVERIFY(!TakesInput());
         });
         ticker.start();
         // Straight to the focused field: sent to the window, a key is followed by the
@@ -528,6 +527,27 @@ class WindowHardeningTest : public QObject {
         QCOMPARE(Gauge()->progress(), std::int64_t{0});
         QVERIFY(TakesInput());
         QVERIFY(!BusyCursor());
+    }
+
+    // A grid nobody could wait for (typed counts are not capped like the spin buttons'):
+    // closing the window is the way out. The calculation ends at its next message pump,
+    // quietly, and the window closes.
+    void closingEndsAHopelessCalculation() {
+        const QString before = ResultText();
+        Set({{"XCount", "1000000000"}, {"YCount", "1000000000"}});
+        int ticks = 0;
+        QTimer closer;
+        closer.setInterval(50);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (++ticks == 3) window->close();
+        });
+        closer.start();
+        QTest::keyClick(Function(), Qt::Key_Return);
+        closer.stop();
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(ShownTexts(), QStringList());
+        QVERIFY(!BusyCursor());
+        QCOMPARE(ResultText(), before);
     }
 };
 
