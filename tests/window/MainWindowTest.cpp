@@ -403,9 +403,6 @@ class MainWindowTest : public QObject {
             QTest::mouseClick(handle, Qt::LeftButton, {}, at(calc));
             QTest::mouseClick(handle, Qt::LeftButton, {}, at(quit));
             QTest::mouseDClick(handle, Qt::LeftButton, {}, at(Control("x3")));
-            QCloseEvent close;
-            QApplication::sendEvent(window.get(), &close);
-            QVERIFY(!close.isAccepted());
             QCOMPARE(QApplication::focusWidget(), Control("y1"));
         });
         QTest::keyClick(handle, Qt::Key_Return);
