@@ -143,10 +143,10 @@ bool IsBinary(std::uint8_t code) {
 
 void Reduce(CompileState& s) {
     const std::uint8_t code = Pop(s.OperatorStack);
-    // Room first, so that a failing allocation leaves every node owned by the stack.
-    s.OperandStack.reserve(s.OperandStack.size() + 1);
     ElemDrzewa* right = s.OperandStack.back();
     ElemDrzewa* left = IsBinary(code) ? s.OperandStack.end()[-2] : nullptr;
+    // Made before the operands leave the stack, so that they stay owned if it fails;
+    // the push after the pops needs no new room.
     ElemDrzewa* node = NewNode(code, 0, left, right);
     s.OperandStack.pop_back();
     if (left) s.OperandStack.pop_back();
@@ -154,8 +154,13 @@ void Reduce(CompileState& s) {
 }
 
 void PushLeaf(CompileState& s, std::uint8_t kind, long double value) {
-    s.OperandStack.reserve(s.OperandStack.size() + 1);
-    s.OperandStack.push_back(NewNode(kind, value, nullptr, nullptr));
+    ElemDrzewa* leaf = NewNode(kind, value, nullptr, nullptr);
+    try {
+        s.OperandStack.push_back(leaf);
+    } catch (...) {
+        delete leaf;
+        throw;
+    }
 }
 
 // ParseExpression, ParseOperand and ParseGroup as one loop. `openGroups` counts the

@@ -55,6 +55,13 @@ TEST(DeepFormula, RightDeepDifferenceMatchesItsClosedForm) {
     EXPECT_EQ(ValFun(tree.root, 0.375L, 0), 0.375L);
 }
 
+// Each level leaves an operand waiting on the stack: the stacks must grow in amortised
+// constant time, or this takes hours instead of milliseconds.
+TEST(DeepFormula, DeepRightNestingCompilesInLinearTime) {
+    Tree tree(Nested(100000, "X/(1+", "Y"));
+    EXPECT_EQ(ValFun(tree.root, 0, 1), 0);
+}
+
 TEST(DeepFormula, FaultDeepInsideLeavesTheTreeWhole) {
     std::string text = Nested(5000, "(X+", "1/Y");
     text += "+X";

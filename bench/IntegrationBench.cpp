@@ -1,0 +1,99 @@
+// Time per grid node of the integration, side by side for each formula: the hand-coded
+// loop (the limit), quadint as the window and the console run it (one thread, every
+// core), muparser called per node, and the plain algorithm. Options: --grid=N for an
+// N x N grid (default 2000), then Google Benchmark's own.
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/Formulas.h"
+#include "bench/Loops.h"
+#include "bench/RatioReporter.h"
+#include "formula/Valfxy.h"
+#include "window/Integration.h"
+
+namespace {
+
+// A non-square quadrilateral, corners counter-clockwise.
+constexpr quadint::Corners kRegion{0.1L, -0.2L, 2.3L, 0.1L, 1.9L, 1.7L, -0.3L, 1.2L};
+
+const bench::Variants kVariants{"hand-coded", "quadint, 1 thread", "quadint, all cores",
+                                "muparser (double)", "plain ValFun"};
+
+class Tree {
+  public:
+    explicit Tree(const char* text) { Valfxy::SkladniaFun(text, root_); }
+    ~Tree() { Valfxy::UsunFun(root_); }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+    Valfxy::ElemDrzewa* root() const { return root_; }
+
+  private:
+    Valfxy::ElemDrzewa* root_ = nullptr;
+};
+
+template <class Loop>
+void Register(const std::string& formula, const std::string& variant, std::uint64_t n, Loop loop) {
+    benchmark::RegisterBenchmark((formula + "/" + variant).c_str(),
+                                 [n, loop](benchmark::State& state) {
+                                     for (auto _ : state) benchmark::DoNotOptimize(loop(n));
+                                     state.counters["nodes"] =
+                                         static_cast<double>(n + 1) * static_cast<double>(n + 1);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(0.2)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::uint64_t n = 2000;
+    std::vector<char*> args;
+    for (int a = 0; a < argc; ++a) {
+        if (std::strncmp(argv[a], "--grid=", 7) == 0)
+            n = std::strtoull(argv[a] + 7, nullptr, 10);
+        else
+            args.push_back(argv[a]);
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+
+    std::vector<bench::FormulaRow> rows;
+    std::vector<std::unique_ptr<Tree>> trees;
+    const auto pump = [] {};
+    const auto gauge = [](std::uint64_t) {};
+    bench::ForEachFormula([&](const char* text, const char* muparser, bool arithmeticOnly,
+                              auto native) {
+        rows.push_back({text, std::strcmp(text, "1") == 0, arithmeticOnly});
+        const Tree* tree = trees.emplace_back(std::make_unique<Tree>(text)).get();
+        Register(text, kVariants.limit, n,
+                 [native](std::uint64_t m) { return bench::HandCodedLoop(m, m, kRegion, native); });
+        for (unsigned threads : {1u, 0u})
+            Register(text, threads == 1 ? kVariants.oneThread : kVariants.allCores, n,
+                     [tree, threads, pump, gauge](std::uint64_t m) {
+                         return quadint::Integrate(tree->root(), m, m, kRegion, gauge, pump,
+                                                   threads);
+                     });
+        Register(text, kVariants.peer, n, [muparser](std::uint64_t m) {
+            return bench::MuparserLoop(m, m, kRegion, muparser);
+        });
+        Register(text, kVariants.plain, n, [tree, pump, gauge](std::uint64_t m) {
+            return quadint::IntegrateReference(tree->root(), m, m, kRegion, gauge, pump);
+        });
+    });
+
+    std::printf("grid %llu x %llu, %u cores\n", static_cast<unsigned long long>(n),
+                static_cast<unsigned long long>(n), std::thread::hardware_concurrency());
+    bench::RatioReporter reporter(kVariants, rows);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
