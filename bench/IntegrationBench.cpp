@@ -14,6 +14,7 @@
 #include "bench/Formulas.h"
 #include "bench/Loops.h"
 #include "bench/RatioReporter.h"
+#include "formula/OwnedTree.h"
 #include "formula/Valfxy.h"
 #include "window/Integration.h"
 
@@ -25,17 +26,7 @@ constexpr quadint::Corners kRegion{0.1L, -0.2L, 2.3L, 0.1L, 1.9L, 1.7L, -0.3L, 1
 const bench::Variants kVariants{"hand-coded", "quadint, 1 thread", "quadint, all cores",
                                 "muparser (double)", "plain ValFun"};
 
-class Tree {
-  public:
-    explicit Tree(const char* text) { Valfxy::SkladniaFun(text, root_); }
-    ~Tree() { Valfxy::UsunFun(root_); }
-    Tree(const Tree&) = delete;
-    Tree& operator=(const Tree&) = delete;
-    Valfxy::ElemDrzewa* root() const { return root_; }
-
-  private:
-    Valfxy::ElemDrzewa* root_ = nullptr;
-};
+using Tree = Valfxy::OwnedTree;
 
 template <class Loop>
 void Register(const std::string& formula, const std::string& variant, std::uint64_t n, Loop loop) {

@@ -6,7 +6,7 @@
 
 #include "cli/Options.h"
 #include "cli/ProgressBar.h"
-#include "formula/Valfxy.h"
+#include "formula/OwnedTree.h"
 #include "platform/Cp1250.h"
 #include "platform/ErrorText.h"
 #include "platform/Exceptions.h"
@@ -15,17 +15,6 @@
 
 namespace quadint::cli {
 namespace {
-
-struct TreeDeleter {
-    void operator()(Valfxy::ElemDrzewa* tree) const { Valfxy::UsunFun(tree); }
-};
-using TreeHolder = std::unique_ptr<Valfxy::ElemDrzewa, TreeDeleter>;
-
-TreeHolder Compile(const std::string& text) {
-    Valfxy::ElemDrzewa* tree = nullptr;
-    Valfxy::SkladniaFun(text, tree);
-    return TreeHolder(tree);
-}
 
 // The engine and its messages speak Windows-1250, as the window's text fields do;
 // what the user typed arrives here in UTF-8.
@@ -56,7 +45,7 @@ std::string ReadFormula(const Console& console) {
 long double Calculate(const Options& options, const Console& console) {
     const std::string formula = options.formula ? *options.formula : ReadFormula(console);
     // The window's order: the formula first, then the fields, then the integration.
-    const TreeHolder tree = Compile(platform::Utf8ToCp1250(formula));
+    const Valfxy::OwnedTree tree(platform::Utf8ToCp1250(formula));
     const CalculationInput input =
         ConvertFields(ToCp1250(options.fields), console.decimalSeparator);
 
@@ -64,7 +53,7 @@ long double Calculate(const Options& options, const Console& console) {
     std::optional<ProgressBar> bar;
     if (console.stderrIsTerminal && input.XCount * input.YCount > 10000) bar.emplace(console.err);
     return Integrate(
-        tree.get(), input.XCount, input.YCount, input.corners,
+        tree.root(), input.XCount, input.YCount, input.corners,
         [&bar](std::uint64_t position) {
             if (bar) bar->Set(position);
         },

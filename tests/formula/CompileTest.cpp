@@ -26,7 +26,7 @@ class CompilesTo : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(CompilesTo, Shape) {
     Tree tree(GetParam().text);
-    EXPECT_EQ(TreeShape(tree.root), GetParam().shape);
+    EXPECT_EQ(TreeShape(tree.root()), GetParam().shape);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,7 +136,7 @@ TEST(Numbers, IgnoreTheProcessLocale) {
     }
     Tree tree("3.25");
     std::setlocale(LC_ALL, previous.c_str());
-    EXPECT_EQ(tree.root->Value, 3.25L);
+    EXPECT_EQ(tree.root()->Value, 3.25L);
     if (!switched) GTEST_SKIP() << "no comma locale installed; checked under C only";
 }
 
@@ -153,7 +153,7 @@ class NumberValue : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberValue, RoundsToNearestExtended) {
     Tree tree(GetParam().text);
-    EXPECT_EQ(tree.root->Value, GetParam().value) << GetParam().text;
+    EXPECT_EQ(tree.root()->Value, GetParam().value) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -29,7 +29,7 @@ class EvaluatesTo : public testing::TestWithParam<ValueCase> {};
 TEST_P(EvaluatesTo, Value) {
     const ValueCase& c = GetParam();
     Tree tree(c.text);
-    EXPECT_EQ(ValFun(tree.root, c.x, c.y), c.value) << c.text;
+    EXPECT_EQ(ValFun(tree.root(), c.x, c.y), c.value) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,7 +59,7 @@ TEST(Exp, SplitsTheBinaryExponent) {
         const long double n = std::nearbyint(t);
         const long double expected = std::ldexp(std::exp2(t - n), static_cast<int>(n));
         Tree tree("EXP(X)");
-        EXPECT_EQ(ValFun(tree.root, x, 0), expected) << x;
+        EXPECT_EQ(ValFun(tree.root(), x, 0), expected) << x;
     }
 }
 
@@ -79,7 +79,7 @@ TEST_P(Faults, Message) {
     const FaultCase& c = GetParam();
     Tree tree(c.text);
     try {
-        ValFun(tree.root, c.x, c.y);
+        ValFun(tree.root(), c.x, c.y);
         FAIL() << c.text << " evaluated";
     } catch (const platform::EMathError& e) {
         EXPECT_EQ(std::string(e.what()), c.message) << c.text;
@@ -111,15 +111,15 @@ TEST(ValFun, SameTreeAtTwoPointsMatchesFreshTrees) {
     Tree reused(text);
     for (auto [x, y] : {std::pair{0.25L, -1.5L}, {3.0L, 0.125L}, {0.25L, -1.5L}}) {
         Tree fresh(text);
-        EXPECT_EQ(ValFun(reused.root, x, y), ValFun(fresh.root, x, y));
+        EXPECT_EQ(ValFun(reused.root(), x, y), ValFun(fresh.root(), x, y));
     }
 }
 
 TEST(ValFun, StoresEachOperatorResultInItsNode) {
     Tree tree("X*2+1");
-    EXPECT_EQ(ValFun(tree.root, 3, 0), 7);
-    EXPECT_EQ(tree.root->Value, 7);
-    EXPECT_EQ(tree.root->Left->Value, 6);
+    EXPECT_EQ(ValFun(tree.root(), 3, 0), 7);
+    EXPECT_EQ(tree.root()->Value, 7);
+    EXPECT_EQ(tree.root()->Left->Value, 6);
 }
 
 TEST(UsunFun, ReleasesASingleLeaf) {

@@ -4,18 +4,10 @@
 
 #include <string>
 
+#include "formula/OwnedTree.h"
 #include "formula/Valfxy.h"
 
 std::string TreeShape(const Valfxy::ElemDrzewa* node);
 
 // Owns a compiled tree for the length of a test.
-struct Tree {
-    Valfxy::ElemDrzewa* root = nullptr;
-    Tree() = default;
-    explicit Tree(std::string_view text) { Valfxy::SkladniaFun(text, root); }
-    ~Tree() {
-        if (root) Valfxy::UsunFun(root);
-    }
-    Tree(const Tree&) = delete;
-    Tree& operator=(const Tree&) = delete;
-};
+using Tree = Valfxy::OwnedTree;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formula/OwnedTree.h"
 #include "formula/Valfxy.h"
 #include "platform/Exceptions.h"
 #include "tests/window/RandomFormula.h"
@@ -22,17 +23,7 @@ namespace {
 
 using quadint::Corners;
 
-class Formula {
-  public:
-    explicit Formula(const std::string& text) { Valfxy::SkladniaFun(text, root_); }
-    ~Formula() { Valfxy::UsunFun(root_); }
-    Formula(const Formula&) = delete;
-    Formula& operator=(const Formula&) = delete;
-    Valfxy::ElemDrzewa* root() const { return root_; }
-
-  private:
-    Valfxy::ElemDrzewa* root_ = nullptr;
-};
+using Formula = Valfxy::OwnedTree;
 
 // Everything an integration shows the outside world.
 struct Outcome {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formula/OwnedTree.h"
 #include "formula/Valfxy.h"
 #include "platform/Exceptions.h"
 #include "window/Calculation.h"
@@ -21,17 +22,7 @@ using quadint::Corners;
 // The default square, corners clockwise from (1, 1); it maps (xi, eta) to (-eta, -xi).
 constexpr Corners kSquare{1, 1, 1, -1, -1, -1, -1, 1};
 
-class Formula {
-  public:
-    explicit Formula(std::string_view text) { Valfxy::SkladniaFun(text, root_); }
-    ~Formula() { Valfxy::UsunFun(root_); }
-    Formula(const Formula&) = delete;
-    Formula& operator=(const Formula&) = delete;
-    Valfxy::ElemDrzewa* root() const { return root_; }
-
-  private:
-    Valfxy::ElemDrzewa* root_ = nullptr;
-};
+using Formula = Valfxy::OwnedTree;
 
 // Records the window operations: "P" for processing messages, "G<n>" for the gauge.
 class FakeWindow {

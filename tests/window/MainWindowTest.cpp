@@ -15,6 +15,7 @@
 #include "platform/ErrorDisplay.h"
 #include "platform/Gauge.h"
 #include "platform/UpDown.h"
+#include "tests/window/PaintWatch.h"
 #include "window/Calculation.h"
 #include "window/MainFrm.h"
 
@@ -22,26 +23,6 @@ namespace {
 
 // "Błąd w wyrażeniu funkcji: " as the box shows it.
 const QString kSyntaxHead = QStringLiteral("B\u0142\u0105d w wyra\u017Ceniu funkcji: ");
-
-// Calls a function at every repaint of a widget.
-class PaintWatch : public QObject {
-  public:
-    PaintWatch(QWidget* widget, std::function<void()> onPaint)
-        : widget_(widget), onPaint_(std::move(onPaint)) {
-        widget_->installEventFilter(this);
-    }
-    ~PaintWatch() override { widget_->removeEventFilter(this); }
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) onPaint_();
-        return false;
-    }
-
-  private:
-    QWidget* widget_;
-    std::function<void()> onPaint_;
-};
 
 // The trapezoid value the window should show for a formula, region and counts.
 QString Expected(const char* formula, std::uint64_t xCount, std::uint64_t yCount) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "formula/ExactPair.h"
+#include "formula/OwnedTree.h"
 #include "formula/Program.h"
 #include "formula/RunProgram.h"
 #include "formula/Valfxy.h"
@@ -22,17 +23,7 @@ namespace {
 using Valfxy::ElemDrzewa;
 using Valfxy::Op;
 
-class Formula {
-  public:
-    explicit Formula(const std::string& text) { Valfxy::SkladniaFun(text, root_); }
-    ~Formula() { Valfxy::UsunFun(root_); }
-    Formula(const Formula&) = delete;
-    Formula& operator=(const Formula&) = delete;
-    ElemDrzewa* root() const { return root_; }
-
-  private:
-    ElemDrzewa* root_ = nullptr;
-};
+using Formula = Valfxy::OwnedTree;
 
 constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 

@@ -26,6 +26,7 @@
 #include "platform/ErrorDisplay.h"
 #include "platform/Gauge.h"
 #include "platform/UpDown.h"
+#include "tests/window/PaintWatch.h"
 #include "tests/window/ProcessMemory.h"
 #include "window/MainFrm.h"
 
@@ -166,26 +167,6 @@ const std::vector<Row>& Rows() {
 const std::vector<Field> kDefaults = {{"x1", "1"},      {"y1", "1"},     {"x2", "1"},  {"y2", "-1"},
                                       {"x3", "-1"},     {"y3", "-1"},    {"x4", "-1"}, {"y4", "1"},
                                       {"XCount", "10"}, {"YCount", "10"}};
-
-// Calls a function at every paint event of a widget.
-class PaintWatch : public QObject {
-  public:
-    PaintWatch(QWidget* widget, std::function<void()> onPaint)
-        : widget_(widget), onPaint_(std::move(onPaint)) {
-        widget_->installEventFilter(this);
-    }
-    ~PaintWatch() override { widget_->removeEventFilter(this); }
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) onPaint_();
-        return false;
-    }
-
-  private:
-    QWidget* widget_;
-    std::function<void()> onPaint_;
-};
 
 }  // namespace
 
