@@ -6,10 +6,10 @@ cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 
 dir=build
-flags=""
+flags="-DQUADINT_SANITIZE=OFF -DQUADINT_GUI=ON -DQUADINT_BENCH=ON"
 if [ "${1:-}" = "--sanitize" ]; then
     dir=build-asan
-    flags="-DQUADINT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+    flags="-DQUADINT_SANITIZE=ON -DQUADINT_GUI=ON -DCMAKE_BUILD_TYPE=Debug"
 fi
 
 # shellcheck disable=SC2086
