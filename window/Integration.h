@@ -27,9 +27,8 @@ long double Integrate(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint6
                       const ProcessMessagesFn& processMessages, unsigned threads = 0);
 
 // The plain algorithm: ValFun per node, i outer, j inner, sum = (v * J) * w + sum.
-long double IntegrateReference(Valfxy::ElemDrzewa* tree, std::uint64_t XCount,
-                               std::uint64_t YCount, const Corners& p,
-                               const SetGaugeFn& setGauge,
+long double IntegrateReference(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint64_t YCount,
+                               const Corners& p, const SetGaugeFn& setGauge,
                                const ProcessMessagesFn& processMessages);
 
 }  // namespace quadint

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (!tree) __builtin_trap();
-    constexpr long double kPoints[][2] = {
-        {0, 0}, {1, -1}, {0.5L, 3}, {-1e300L, 1e-300L}, {1e4000L, -2}, {-0.0L, 7}};
+    constexpr long double kPoints[][2] = {{0, 0},        {1, -1},   {0.5L, 3}, {-1e300L, 1e-300L},
+                                          {1e4000L, -2}, {-0.0L, 7}};
     for (const auto& p : kPoints) {
         try {
             Valfxy::ValFun(tree, p[0], p[1]);
