@@ -31,10 +31,18 @@ bool Comfortable(long double c) {
     return m == 0 || (m >= 0x1p-800L && m <= 0x1p800L);
 }
 
+// The two precomputations stay out of line and out of interprocedural optimisation,
+// so that they cost one call per line of the grid, not code in every caller.
+#if defined(__clang__)
+#define QUADINT_OUT_OF_LINE [[gnu::noinline]]
+#else
+#define QUADINT_OUT_OF_LINE [[gnu::noipa]]
+#endif
+
 // 1 - eta, 1 + eta, A and C for columns first..last, as the plain algorithm computes
 // them at every node; false when a value does not split into an exact pair.
-[[gnu::noipa]] bool ComputeColumns(const GridShape& g, std::uint64_t first, std::uint64_t last,
-                                   ColumnValues* out) {
+QUADINT_OUT_OF_LINE bool ComputeColumns(const GridShape& g, std::uint64_t first, std::uint64_t last,
+                                        ColumnValues* out) {
     const Corners& p = g.p;
     for (std::uint64_t j = first;; ++j) {
         const long double eta = g.hY * static_cast<long double>(j) - 1;
@@ -50,7 +58,7 @@ bool Comfortable(long double c) {
 }
 
 // 1 - xi, 1 + xi, B and D of row i.
-[[gnu::noipa]] bool ComputeRow(const GridShape& g, std::uint64_t i, KernelArgs& args) {
+QUADINT_OUT_OF_LINE bool ComputeRow(const GridShape& g, std::uint64_t i, KernelArgs& args) {
     const Corners& p = g.p;
     const long double xi = g.hX * static_cast<long double>(i) - 1;
     const long double minus = 1 - xi, plus = 1 + xi;
