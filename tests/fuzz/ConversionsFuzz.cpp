@@ -23,9 +23,9 @@ void CheckRoundTrip(long double v, char separator) {
         __builtin_trap();  // what we print must read back
     }
     if (platform::FloatToStr(back, separator) != text) __builtin_trap();
-    // Below the normal range the format's precision is gone; 15 digits still bound
-    // the error relative to the larger of the two.
-    const long double bound = 5.0000001e-15L * std::fabs(v) + 0x1p-16445L;
+    // Half a unit of the 15th digit (at most 5e-15 |v|), plus half an ulp of the value
+    // read back (at most 2^-64 |v|), plus the denormal spacing where precision is gone.
+    const long double bound = (5e-15L + 0x1p-62L) * std::fabs(v) + 0x1p-16445L;
     if (!(std::fabs(back - v) <= bound)) __builtin_trap();
 }
 

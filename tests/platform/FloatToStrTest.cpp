@@ -9,6 +9,7 @@
 namespace {
 
 using platform::FloatToStr;
+using platform::StrToFloat;
 using testing_support::SwapSeparators;
 
 using FloatToStrTest = testing_support::UnderProcessLocale;
@@ -68,6 +69,14 @@ TEST_P(FloatToStrTest, WritesGeneralFormat) {
             EXPECT_EQ(FloatToStr(c.value, separator), expected);
         }
     }
+}
+
+// Found by the fuzz target: a value just below the midpoint of two 15-digit decimals
+// rounds down, and the text reads back to a value that formats the same.
+TEST_P(FloatToStrTest, RoundTripJustBelowAHalfUnit) {
+    const long double v = StrToFloat(".1000000009551615", '.');
+    EXPECT_EQ(FloatToStr(v, '.'), "0.100000000955161");
+    EXPECT_EQ(FloatToStr(StrToFloat(FloatToStr(v, '.'), '.'), '.'), "0.100000000955161");
 }
 
 TEST_P(FloatToStrTest, ZeroIsPlainZeroWhateverItsSign) {
