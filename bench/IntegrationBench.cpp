@@ -16,7 +16,8 @@
 #include "bench/RatioReporter.h"
 #include "formula/OwnedTree.h"
 #include "formula/Valfxy.h"
-#include "window/Integration.h"
+#include "window/core/Integration.h"
+#include "window/core/fast/Integrate.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <muParser.h>
 
-#include "window/Integration.h"
+#include "window/core/Integration.h"
 
 namespace bench {
 

@@ -10,8 +10,9 @@
 #include "platform/Cp1250.h"
 #include "platform/ErrorText.h"
 #include "platform/Exceptions.h"
-#include "window/Calculation.h"
-#include "window/Integration.h"
+#include "window/core/Calculation.h"
+#include "window/core/Integration.h"
+#include "window/core/fast/Integrate.h"
 
 namespace quadint::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "window/Calculation.h"
+#include "window/core/Calculation.h"
 
 namespace quadint::cli {
 

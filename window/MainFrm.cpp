@@ -7,13 +7,14 @@
 #include <limits>
 #include <utility>
 
-#include "platform/BusyCursor.h"
 #include "platform/Conversions.h"
 #include "platform/Cp1250.h"
-#include "platform/ErrorDisplay.h"
-#include "platform/InputBlocker.h"
+#include "platform/qt/BusyCursor.h"
+#include "platform/qt/ErrorDisplay.h"
+#include "platform/qt/InputBlocker.h"
 #include "ui_MainFrm.h"
-#include "window/Calculation.h"
+#include "window/core/Calculation.h"
+#include "window/core/fast/Integrate.h"
 
 // The pictures live in a static library: ask for them, or the linker drops them.
 static void InitResources() {

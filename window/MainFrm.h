@@ -9,8 +9,8 @@
 #include <string>
 
 #include "formula/Valfxy.h"
-#include "platform/MessagePump.h"
-#include "window/Calculation.h"
+#include "platform/qt/MessagePump.h"
+#include "window/core/Calculation.h"
 
 namespace Ui {
 class Main;

@@ -7,7 +7,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform/ErrorDisplay.h"
+#include "platform/qt/ErrorDisplay.h"
 #include "window/MainFrm.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <memory>
 
 #include "formula/Valfxy.h"
-#include "platform/ErrorDisplay.h"
-#include "platform/Gauge.h"
-#include "platform/UpDown.h"
+#include "platform/qt/ErrorDisplay.h"
+#include "platform/qt/Gauge.h"
+#include "platform/qt/UpDown.h"
 #include "tests/window/PaintWatch.h"
-#include "window/Calculation.h"
 #include "window/MainFrm.h"
+#include "window/core/Calculation.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 
 #include "formula/Valfxy.h"
 #include "platform/Cp1250.h"
-#include "platform/ErrorDisplay.h"
-#include "platform/Gauge.h"
-#include "platform/UpDown.h"
+#include "platform/qt/ErrorDisplay.h"
+#include "platform/qt/Gauge.h"
+#include "platform/qt/UpDown.h"
 #include "tests/window/PaintWatch.h"
 #include "tests/window/ProcessMemory.h"
 #include "window/MainFrm.h"

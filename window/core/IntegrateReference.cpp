@@ -1,0 +1,37 @@
+// The plain integration: ValFun per node, every operation checked as the processor
+// would trap it. Integrate must agree with it to the bit; tests compare the two.
+#include "formula/Arithmetic.h"
+#include "window/core/Integration.h"
+#include "window/core/NodeTerm.h"
+
+namespace quadint {
+
+using namespace Valfxy::arith;
+
+long double IntegrateReference(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint64_t YCount,
+                               const Corners& p, const SetGaugeFn& setGauge,
+                               const ProcessMessagesFn& processMessages) {
+    const long double hX = Div(2, static_cast<long double>(XCount));
+    const long double hY = Div(2, static_cast<long double>(YCount));
+    const bool showProgress = XCount * YCount > 10000;  // unsigned 64-bit, as specified
+    long double sum = 0;
+
+    for (std::uint64_t i = 0;; ++i) {
+        const long double xi = Sub(Mul(hX, static_cast<long double>(i)), 1);
+        for (std::uint64_t j = 0;; ++j) {
+            const long double eta = Sub(Mul(hY, static_cast<long double>(j)), 1);
+
+            sum = Add(NodeTerm(tree, p, xi, eta, i, j, XCount, YCount), sum);
+
+            if (j % 100 == 0) processMessages();
+            if (j == YCount) break;
+        }
+        if (showProgress) setGauge(i * 10000 / XCount);
+        processMessages();
+        if (i == XCount) break;
+    }
+    setGauge(0);
+    return Mul(Mul(Mul(sum, hX), hY), 0.25L);
+}
+
+}  // namespace quadint

@@ -1,0 +1,89 @@
+// The integration's fast path over one grid: the formula flattened, the values that
+// depend on one grid line only computed once, and the stretches of a row computed by
+// the unchecked kernels. Whatever it computes is what the plain algorithm computes; a
+// stretch it cannot vouch for (a sticky fault flag, a value no exact pair holds) it
+// reports, and the caller redoes that stretch with the checked operations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "formula/program/Program.h"
+#include "window/core/Integration.h"
+#include "window/core/fast/GridKernels.h"
+
+namespace quadint {
+
+struct GridShape {
+    std::uint64_t XCount, YCount;
+    long double hX, hY;
+    Corners p;
+};
+
+// Nodes (i, first..last) of one row, in the plain algorithm's order.
+struct Stretch {
+    std::uint64_t i, first, last;
+};
+
+// How the terms of a stored stretch came out.
+enum class Terms { Pairs, Wide, Unverified };
+
+class FastGrid {
+  public:
+    // The longest stretch: long enough to make the flag tests rare, short enough that a
+    // redo is cheap. A long formula gets shorter stretches (down to 100 nodes, as often
+    // as the plain algorithm processes messages), so that the message processing the
+    // stretch holds back waits a few milliseconds at most.
+    static constexpr std::uint64_t kMaxStretchNodes = 4000;
+
+    // Nothing when the fast path cannot promise the plain algorithm's bits: a tree
+    // that breaks the node invariants, corners beyond the range of doubles (or near
+    // it), or a fault while computing the values of the columns. Counts must be at
+    // least 1.
+    static std::unique_ptr<FastGrid> Prepare(const Valfxy::ElemDrzewa* tree,
+                                             const GridShape& shape);
+
+    // What one thread needs besides the grid: the spill stack, and columns computed per
+    // stretch when the grid is too wide for a table.
+    struct Scratch {
+        std::vector<long double> spill;
+        std::vector<ColumnValues> columns;
+    };
+    Scratch MakeScratch() const;
+
+    const GridShape& shape() const { return shape_; }
+
+    // Row i's stretches, of equal length but for the last one, which may be shorter
+    // (equal, so that threads taking turns get equal shares).
+    std::uint64_t StretchesPerRow() const { return perRow_; }
+    Stretch StretchOf(std::uint64_t i, std::uint64_t index) const;
+
+    // The formula reads neither X nor Y: the term of a node is then too cheap to hand
+    // over to another thread with profit.
+    bool Constant() const { return !program_.usesX && !program_.usesY; }
+
+    // Adds the stretch's terms to sum in order; false (sum untouched) when the stretch
+    // must be redone with the checked operations.
+    bool AddStretch(const Stretch& s, long double& sum, Scratch& scratch) const;
+
+    // Stores the stretch's terms as exact pairs (hi, lo), or as extended values in
+    // `wide` when a term needs them; Unverified when the stretch must be redone with
+    // the checked operations. The arrays hold kMaxStretchNodes values.
+    Terms StoreStretch(const Stretch& s, double* hi, double* lo, long double* wide,
+                       Scratch& scratch) const;
+
+  private:
+    FastGrid(Valfxy::Program program, const GridShape& shape);
+    bool Setup(const Stretch& s, KernelArgs& args, Scratch& scratch) const;
+
+    Valfxy::Program program_;
+    GridShape shape_;
+    Kernels kernels_;
+    std::uint64_t stretchNodes_;  // the length of a row's stretches
+    std::uint64_t perRow_;
+    Valfxy::ExactPair x1_, x2_, x3_, x4_, y1_, y2_, y3_, y4_;
+    std::vector<ColumnValues> columns_;  // every column, when the grid is not too wide
+};
+
+}  // namespace quadint

@@ -1,0 +1,48 @@
+// The hot loops of the integration: one stretch of a grid row, nodes (i, first..last),
+// with the formula's flattened program inlined into the loop. They compute each node
+// exactly as the plain algorithm does (the same operations on the same values), but
+// unchecked: a fault only raises the processor's sticky flags, which the caller tests.
+#pragma once
+
+#include <cstdint>
+
+#include "formula/program/ExactPair.h"
+#include "formula/program/Program.h"
+
+namespace quadint {
+
+// The values of the mapping that depend on eta alone (column j), as exact pairs:
+// 1 - eta, 1 + eta, and A and C of the Jacobian.
+struct ColumnValues {
+    Valfxy::ExactPair minus, plus, a, c;
+};
+
+struct KernelArgs {
+    const Valfxy::Instruction* code;
+    const long double* wide;      // the program's wide constants
+    long double* spill;           // room for the program's spill stack
+    const ColumnValues* columns;  // columns[0] belongs to node j = first
+    Valfxy::ExactPair x1, x2, x3, x4, y1, y2, y3, y4;
+    // Row i: 1 - xi, 1 + xi, and B and D of the Jacobian.
+    Valfxy::ExactPair rowMinus, rowPlus, b, d;
+    float edgeWeight, innerWeight;  // w at j = 0 or YCount, and between
+    std::uint64_t first, last, YCount;
+};
+
+// sum = (v * J) * w + sum for each node in order; returns the sum.
+using SumKernel = long double (*)(const KernelArgs&, long double sum);
+// The terms (v * J) * w of nodes first..last at offsets j - first: in `wide` when it is
+// not null, else as pairs (hi, lo), which are exact unless the overflow or underflow
+// flag was raised (the stretch is then stored again in `wide`).
+using StoreKernel = void (*)(const KernelArgs&, double* hi, double* lo, long double* wide);
+
+struct Kernels {
+    SumKernel sum;
+    StoreKernel store;
+};
+
+// The loops specialised for the program: a coordinate it does not read is not mapped,
+// and without library functions the loop holds no call.
+Kernels SelectKernels(const Valfxy::Program& program);
+
+}  // namespace quadint

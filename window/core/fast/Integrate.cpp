@@ -1,0 +1,139 @@
+// The integration as the window and the console run it: the plain algorithm's result,
+// errors and window operations, computed by the fast path (FastGrid) stretch by stretch
+// and, on large grids, with helper threads computing terms ahead (TermWorkers). What
+// the fast path cannot vouch for is redone with the checked operations
+// (AddNodesChecked), and what it does not cover at all goes to IntegrateReference.
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "formula/Arithmetic.h"
+#include "window/core/Integration.h"
+#include "window/core/fast/CheckedNodes.h"
+#include "window/core/fast/FastGrid.h"
+#include "window/core/fast/Integrate.h"
+#include "window/core/fast/StoredTerms.h"
+#include "window/core/fast/TermWorkers.h"
+
+namespace quadint {
+namespace {
+
+using Valfxy::arith::Div;
+using Valfxy::arith::Mul;
+
+// Below this many nodes starting threads costs more than it saves.
+constexpr double kMinNodesForThreads = 50000;
+
+unsigned ThreadCount(unsigned threads) {
+    if (threads != 0) return threads;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores != 0 ? cores : 1;
+}
+
+// The running sum and the window operations, in the plain algorithm's order.
+class Summation {
+  public:
+    Summation(Valfxy::ElemDrzewa* tree, const GridShape& g, const SetGaugeFn& setGauge,
+              const ProcessMessagesFn& processMessages)
+        : tree_(tree), g_(g), setGauge_(setGauge), processMessages_(processMessages) {}
+
+    long double& sum() { return sum_; }
+
+    // The calls after the nodes of s, which raised nothing: the message processing at
+    // j = 0, 100, 200, ..., and at the end of a row the gauge and the messages once more.
+    void CallsAfter(const Stretch& s) const {
+        const std::uint64_t count = s.last / 100 + 1 - (s.first + 99) / 100;
+        for (std::uint64_t n = 0; n < count; ++n) processMessages_();
+        RowEnd(s);
+    }
+
+    void AddChecked(const Stretch& s) {
+        sum_ = AddNodesChecked(tree_, g_, s, sum_, processMessages_);
+        RowEnd(s);
+    }
+
+    void AddStored(const StoredTerms& terms, const Stretch& s) {
+        if (terms.form == Terms::Unverified) return AddChecked(s);
+        sum_ = AddStoredTerms(terms, s, sum_, processMessages_);
+        RowEnd(s);
+    }
+
+    long double Result() const {
+        setGauge_(0);
+        return Mul(Mul(Mul(sum_, g_.hX), g_.hY), 0.25L);
+    }
+
+  private:
+    void RowEnd(const Stretch& s) const {
+        if (s.last != g_.YCount) return;
+        if (g_.XCount * g_.YCount > 10000)  // unsigned 64-bit, as the plain algorithm has it
+            setGauge_(s.i * 10000 / g_.XCount);
+        processMessages_();
+    }
+
+    Valfxy::ElemDrzewa* tree_;
+    const GridShape& g_;
+    const SetGaugeFn& setGauge_;
+    const ProcessMessagesFn& processMessages_;
+    long double sum_ = 0;
+};
+
+// One stretch after another on the calling thread, adding as it computes.
+long double WalkAlone(const FastGrid& grid, Summation& total) {
+    const GridShape& g = grid.shape();
+    FastGrid::Scratch scratch = grid.MakeScratch();
+    const std::uint64_t perRow = grid.StretchesPerRow();
+    for (std::uint64_t i = 0;; ++i) {
+        for (std::uint64_t index = 0; index < perRow; ++index) {
+            const Stretch s = grid.StretchOf(i, index);
+            if (grid.AddStretch(s, total.sum(), scratch))
+                total.CallsAfter(s);
+            else
+                total.AddChecked(s);
+        }
+        if (i == g.XCount) return total.Result();
+    }
+}
+
+// With helpers: the caller adds the terms they stored and computes (adding as it goes)
+// its own stretches and any that no helper has started.
+long double WalkWithHelpers(const FastGrid& grid, TermWorkers& workers, Summation& total) {
+    FastGrid::Scratch scratch = grid.MakeScratch();
+    const std::uint64_t perRow = grid.StretchesPerRow();
+    const std::uint64_t count = (grid.shape().XCount + 1) * perRow;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        const Stretch s = grid.StretchOf(k / perRow, k % perRow);
+        if (const StoredTerms* terms = workers.Next(k, scratch))
+            total.AddStored(*terms, s);
+        else if (grid.AddStretch(s, total.sum(), scratch))
+            total.CallsAfter(s);
+        else
+            total.AddChecked(s);
+        workers.Done(k);
+    }
+    return total.Result();
+}
+
+}  // namespace
+
+long double Integrate(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint64_t YCount,
+                      const Corners& p, const SetGaugeFn& setGauge,
+                      const ProcessMessagesFn& processMessages, unsigned threads) {
+    // The plain algorithm's first steps, with their error for a count of 0.
+    const long double hX = Div(2, static_cast<long double>(XCount));
+    const long double hY = Div(2, static_cast<long double>(YCount));
+    const std::unique_ptr<FastGrid> grid = FastGrid::Prepare(tree, {XCount, YCount, hX, hY, p});
+    if (!grid) return IntegrateReference(tree, XCount, YCount, p, setGauge, processMessages);
+
+    Summation total(tree, grid->shape(), setGauge, processMessages);
+    const unsigned count = ThreadCount(threads);
+    const double nodes = (static_cast<double>(XCount) + 1) * (static_cast<double>(YCount) + 1);
+    if (count < 2 || nodes < kMinNodesForThreads || grid->Constant() ||
+        XCount >= (std::uint64_t{1} << 62) / grid->StretchesPerRow())
+        return WalkAlone(*grid, total);
+    TermWorkers workers(*grid, count - 1);
+    return WalkWithHelpers(*grid, workers, total);
+}
+
+}  // namespace quadint

@@ -1,0 +1,99 @@
+#include "window/core/fast/TermWorkers.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace quadint {
+
+TermWorkers::TermWorkers(const FastGrid& grid, unsigned helpers)
+    : grid_(grid),
+      perRow_(grid.StretchesPerRow()),
+      count_((grid.shape().XCount + 1) * perRow_),
+      ringSize_(std::min<std::uint64_t>(4 * (std::uint64_t{helpers} + 1), kMaxRing)),
+      period_(std::uint64_t{helpers} + 1),
+      ring_(new Slot[ringSize_]) {
+    std::fegetenv(&environment_);
+    try {
+        for (unsigned h = 0; h < helpers; ++h) threads_.emplace_back([this] { Help(); });
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: the caller computes what no helper takes.
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
+
+TermWorkers::~TermWorkers() {
+    Stop();
+}
+
+void TermWorkers::Stop() {
+    stop_.store(true);
+    consumed_.store(count_);  // frees every slot: no helper waits any more
+    consumed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+}
+
+void TermWorkers::Help() {
+    std::fesetenv(&environment_);
+    FastGrid::Scratch scratch;
+    try {
+        scratch = grid_.MakeScratch();
+    } catch (...) {
+        return;  // nothing taken yet: the others and the caller do the work
+    }
+    for (;;) {
+        const std::uint64_t k = claimed_.fetch_add(1);
+        if (k >= count_ || stop_.load()) return;
+        if (CallersOwn(k)) continue;
+        // Wait until the stretch's slot is free. The caller never waits for a slot, and
+        // the stretch it waits for always has one, so this ends.
+        for (std::uint64_t c = consumed_.load(std::memory_order_acquire); k >= c + ringSize_;
+             c = consumed_.load(std::memory_order_acquire))
+            consumed_.wait(c, std::memory_order_acquire);
+        if (stop_.load()) return;
+        Store(k, scratch);
+    }
+}
+
+void TermWorkers::Store(std::uint64_t k, FastGrid::Scratch& scratch) {
+    Slot& slot = ring_[k % ringSize_];
+    try {
+        slot.terms.form =
+            grid_.StoreStretch(grid_.StretchOf(k / perRow_, k % perRow_), slot.terms.hi.data(),
+                               slot.terms.lo.data(), slot.terms.wide.data(), scratch);
+    } catch (...) {
+        slot.terms.form = Terms::Unverified;  // the caller redoes it
+    }
+    slot.ready.store(k, std::memory_order_release);
+    slot.ready.notify_all();
+}
+
+const StoredTerms* TermWorkers::Next(std::uint64_t k, FastGrid::Scratch& scratch) {
+    if (CallersOwn(k)) return nullptr;
+    Slot& slot = ring_[k % ringSize_];
+    for (;;) {
+        const std::uint64_t ready = slot.ready.load(std::memory_order_acquire);
+        if (ready == k) return &slot.terms;
+        // Not started by any helper: the caller takes it (all stretches below k are
+        // done with, so none between claimed_ and k is with a helper).
+        std::uint64_t c = claimed_.load();
+        while (c <= k)
+            if (claimed_.compare_exchange_weak(c, k + 1)) return nullptr;
+        // A helper has it. Store the next stretch nobody has taken meanwhile, if its slot
+        // is free (slots up to k + ringSize_ are: every stretch below k is done with).
+        if (c < count_ && c < k + ringSize_) {
+            if (claimed_.compare_exchange_strong(c, c + 1) && !CallersOwn(c)) Store(c, scratch);
+            continue;
+        }
+        slot.ready.wait(ready, std::memory_order_acquire);
+    }
+}
+
+void TermWorkers::Done(std::uint64_t k) {
+    consumed_.store(k + 1, std::memory_order_release);
+    consumed_.notify_all();
+}
+
+}  // namespace quadint
