@@ -5,12 +5,16 @@
 #include <optional>
 
 #include "cli/Options.h"
+#include "cli/Plot.h"
 #include "cli/ProgressBar.h"
+#include "cli/Refined.h"
+#include "cli/Report.h"
 #include "formula/OwnedTree.h"
 #include "platform/Cp1250.h"
 #include "platform/ErrorText.h"
 #include "platform/Exceptions.h"
 #include "window/core/Calculation.h"
+#include "window/core/Estimate.h"
 #include "window/core/Integration.h"
 #include "window/core/fast/Integrate.h"
 
@@ -43,22 +47,36 @@ std::string ReadFormula(const Console& console) {
     return text;
 }
 
-long double Calculate(const Options& options, const Console& console) {
+Report Calculate(const Options& options, const Console& console) {
     const std::string formula = options.formula ? *options.formula : ReadFormula(console);
     // The window's order: the formula first, then the fields, then the integration.
     const Valfxy::OwnedTree tree(platform::Utf8ToCp1250(formula));
-    const CalculationInput input =
-        ConvertFields(ToCp1250(options.fields), console.decimalSeparator);
+    CalculationInput input = ConvertFields(ToCp1250(options.fields), console.decimalSeparator);
+    if (options.plotFile) WriteRegionPlot(*options.plotFile, input);
 
     // The gauge moves only for grids of more than 10000 cells (unsigned 64-bit product).
     std::optional<ProgressBar> bar;
-    if (console.stderrIsTerminal && input.XCount * input.YCount > 10000) bar.emplace(console.err);
-    return Integrate(
-        tree.root(), input.XCount, input.YCount, input.corners,
-        [&bar](std::uint64_t position) {
-            if (bar) bar->Set(position);
-        },
-        [] {}, options.threads);
+    if (console.stderrIsTerminal && MovesGauge(input.XCount, input.YCount))
+        bar.emplace(console.err);
+    const SetGaugeFn gauge = [&bar](std::uint64_t position) {
+        if (bar) bar->Set(position);
+    };
+    if (options.tolerance || options.rule != Rule::Trapezoid)
+        return RunRefined(options, tree.root(), input, gauge);
+
+    const RegionIntegral integral = IntegrateRegion(
+        tree.root(), input.XCount, input.YCount, input.corners, gauge, [] {}, options.threads);
+    Report report;
+    report.value = integral.value;
+    report.estimate = EstimateError(integral.levels);
+    report.region = integral.region.kind;
+    report.XCount = input.XCount;
+    report.YCount = input.YCount;
+    const long double nodes = (static_cast<long double>(input.XCount) + 1) *
+                              (static_cast<long double>(input.YCount) + 1) *
+                              (integral.region.kind == RegionKind::NonConvex ? 2 : 1);
+    report.nodes = nodes < 0x1p64L ? static_cast<std::uint64_t>(nodes) : UINT64_MAX;
+    return report;
 }
 
 void ShowError(const Console& console, std::string_view message) {
@@ -76,12 +94,22 @@ int RunCli(std::span<const std::string> args, const Console& console) {
         return kUsageError;
     }
 
+    int status = kSuccess;
     if (options.help) {
         console.out << kHelpText;
+    } else if (options.version) {
+        console.out << VersionLine() << '\n';
     } else {
         try {
-            const long double result = Calculate(options, console);
-            console.out << FormatResult(result, console.decimalSeparator) << '\n';
+            const Report report = Calculate(options, console);
+            if (options.json) {
+                PrintJson(console.out, report);
+            } else {
+                PrintPlain(console.out, report, console.decimalSeparator);
+                if (options.estimate)
+                    PrintEstimateLine(console.out, report, console.decimalSeparator);
+            }
+            if (report.converged == false) status = kToleranceNotReached;
         } catch (const platform::Exception& e) {
             ShowError(console, e.Message());
             return kCalculationFailed;
@@ -98,7 +126,7 @@ int RunCli(std::span<const std::string> args, const Console& console) {
         ShowError(console, "quadint-cli: cannot write to standard output");
         return kCalculationFailed;
     }
-    return kSuccess;
+    return status;
 }
 
 }  // namespace quadint::cli

@@ -24,6 +24,7 @@ enum ExitStatus : int {
     kSuccess = 0,
     kCalculationFailed = 1,  // syntax, conversion or arithmetic error, or failed I/O
     kUsageError = 2,
+    kToleranceNotReached = 3,  // --tol: the node budget ran out first
 };
 
 // Runs the arguments after the program's name. The result goes to `out` on one line,

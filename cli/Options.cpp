@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace quadint::cli {
 namespace {
@@ -38,6 +39,34 @@ unsigned ParseThreads(std::span<const std::string> value) {
     return n;
 }
 
+// A real number written the C way ("1e-10", "0.001"), whatever the locale: tolerances
+// are not coordinates.
+long double ParseReal(const std::string& option, const std::string& text, bool zeroAllowed) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value) || value < 0 || (value == 0 && !zeroAllowed)) {
+        throw UsageError(option + " wants a " + (zeroAllowed ? "non-negative" : "positive") +
+                         " number such as 1e-10, not '" + text + "'");
+    }
+    return value;
+}
+
+std::uint64_t ParseNodes(const std::string& text) {
+    std::uint64_t n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || n < 1) {
+        throw UsageError("--max-nodes wants a whole number of at least 1, not '" + text + "'");
+    }
+    return n;
+}
+
+Rule ParseRule(const std::string& text) {
+    if (text == "trapezoid") return Rule::Trapezoid;
+    if (text == "cc" || text == "clenshaw-curtis") return Rule::ClenshawCurtis;
+    throw UsageError("--rule wants 'trapezoid' or 'cc' (Clenshaw-Curtis), not '" + text + "'");
+}
+
 }  // namespace
 
 Options ParseOptions(std::span<const std::string> args) {
@@ -51,6 +80,23 @@ Options ParseOptions(std::span<const std::string> args) {
                 optionsEnded = true;
             } else if (arg == "--help" || arg == "-h") {
                 options.help = true;
+            } else if (arg == "--version") {
+                options.version = true;
+            } else if (arg == "--estimate") {
+                options.estimate = true;
+            } else if (arg == "--json") {
+                options.json = true;
+            } else if (arg == "--tol") {
+                options.tolerance = ParseReal(arg, reader.Values(arg, 1, "a value")[0], false);
+            } else if (arg == "--abs-tol") {
+                options.absoluteTolerance =
+                    ParseReal(arg, reader.Values(arg, 1, "a value")[0], true);
+            } else if (arg == "--max-nodes") {
+                options.maxNodes = ParseNodes(reader.Values(arg, 1, "a value")[0]);
+            } else if (arg == "--rule") {
+                options.rule = ParseRule(reader.Values(arg, 1, "a value")[0]);
+            } else if (arg == "--plot") {
+                options.plotFile = reader.Values(arg, 1, "a FILE name")[0];
             } else if (arg == "--points") {
                 const auto v = reader.Values(arg, 8, "8 values: X1 Y1 X2 Y2 X3 Y3 X4 Y4");
                 FieldTexts& f = options.fields;
@@ -60,6 +106,7 @@ Options ParseOptions(std::span<const std::string> args) {
                 const auto v = reader.Values(arg, 2, "2 values: XCOUNT YCOUNT");
                 options.fields.XCount = v[0];
                 options.fields.YCount = v[1];
+                options.countsGiven = true;
             } else if (arg == "--threads") {
                 options.threads = ParseThreads(reader.Values(arg, 1, "a value"));
             } else {
@@ -71,7 +118,16 @@ Options ParseOptions(std::span<const std::string> args) {
         if (options.formula) throw UsageError("only one FORMULA may be given");
         options.formula = arg;
     }
+    if (!options.tolerance &&
+        (options.absoluteTolerance != 0 || options.maxNodes != kDefaultMaxNodes))
+        throw UsageError("--abs-tol and --max-nodes go with --tol");
+    if (options.json && options.estimate)
+        throw UsageError("--json and --estimate do not go together: the JSON holds the estimate");
     return options;
+}
+
+std::string VersionLine() {
+    return std::string("quadint-cli ") + QUADINT_VERSION;
 }
 
 const char* const kHelpText =
@@ -90,7 +146,22 @@ a newline follows the prompt, so the result always stands on a line of its own.
   --counts XCOUNT YCOUNT
                   grid intervals along each direction, at least 1 (default: 10 10)
   --threads N     integrate with N threads, 1 to 256 (default: every core)
+  --estimate      add a second line: the error estimate, the regime (smooth, or
+                  not smooth or not resolved) and the extrapolated value
+  --json          print one JSON object instead of the result line: value,
+                  trapezoid, estimate, extrapolated, extrapolated_estimate, regime,
+                  region, counts, nodes, converged
+  --tol REL       refine until the estimated error is at most REL x |value| (or
+                  the --abs-tol A, whichever is larger): start from the --counts
+                  (default 16 16) and double both counts, evaluating only the new
+                  nodes; exit status 3 when --max-nodes M evaluations (default
+                  100000000) did not reach it (the value and its estimate are still
+                  printed)
+  --rule RULE     trapezoid (default) or cc: a Clenshaw-Curtis grid on the same
+                  mapped square, nested, for smooth integrands
+  --plot FILE     also draw the region B into FILE (.svg or .png)
   -h, --help      print this help and exit
+      --version   print the version and exit
   --              end of the options: a FORMULA that starts with "-" must follow
                   it, as in: quadint-cli -- '-x*y'
 
@@ -103,8 +174,14 @@ formula or right after "(", and the functions LN ABS COS SIN EXP SQRT ARCTG with
 their argument in parentheses. Names may be in any case. * and / bind tighter than
 the leading minus, which binds tighter than + and -.
 
+The region B: corners whose turns all agree (a convex B, either way round, or a
+triangle, repeated or collinear corners) are integrated as they are; a non-convex B
+(one reflex corner) is split along its diagonal from that corner into two
+triangles; corners not in order around B (two sides cross) are refused.
+
 Exit status: 0 the result was printed; 1 the calculation failed (the reason is on
-standard error); 2 the command line is wrong; 130 interrupted by Ctrl-C.
+standard error); 2 the command line is wrong; 3 --tol was not reached within
+--max-nodes; 130 interrupted by Ctrl-C.
 A grid of more than 10000 cells shows a progress bar when standard error is a
 terminal.
 )";

@@ -1,6 +1,7 @@
 // The command line of quadint-cli.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -10,11 +11,27 @@
 
 namespace quadint::cli {
 
+inline constexpr unsigned kMaxThreads = 256;
+// The evaluations a tolerance run may make unless --max-nodes says otherwise.
+inline constexpr std::uint64_t kDefaultMaxNodes = 100'000'000;
+
+// The rule of a tolerance run (and of --rule on fixed counts).
+enum class Rule { Trapezoid, ClenshawCurtis };
+
 struct Options {
     bool help = false;
-    std::optional<std::string> formula;  // none: read it from standard input
-    FieldTexts fields;                   // the window's initial texts unless given
-    unsigned threads = 0;                // 0: every core
+    bool version = false;
+    std::optional<std::string> formula;         // none: read it from standard input
+    FieldTexts fields;                          // the window's initial texts unless given
+    bool countsGiven = false;                   // --counts was given
+    unsigned threads = 0;                       // 0: every core
+    bool estimate = false;                      // --estimate: a second, human-readable line
+    bool json = false;                          // --json: one JSON object instead of the line
+    std::optional<long double> tolerance;       // --tol REL: refine until reached
+    long double absoluteTolerance = 0;          // --abs-tol A
+    std::uint64_t maxNodes = kDefaultMaxNodes;  // --max-nodes M
+    Rule rule = Rule::Trapezoid;                // --rule
+    std::optional<std::string> plotFile;        // --plot FILE
 };
 
 // A command line that cannot be obeyed; what() is a short sentence without the
@@ -23,8 +40,6 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr unsigned kMaxThreads = 256;
-
 // Parses the arguments after the program's name. Options and the formula may come in
 // any order; "--" ends the options. An option takes the arguments that follow it as
 // its values whatever they look like, so "--points -1 ..." works.
@@ -32,5 +47,8 @@ Options ParseOptions(std::span<const std::string> args);
 
 // The text --help prints.
 extern const char* const kHelpText;
+
+// The line --version prints, e.g. "quadint-cli 1.1".
+std::string VersionLine();
 
 }  // namespace quadint::cli

@@ -1,8 +1,13 @@
 // The double integral of a compiled formula over the quadrilateral P1..P4 by the
 // composite trapezoidal rule on a bilinearly mapped XCount x YCount grid. No GUI: the
 // window (and the console) supply the gauge and the message pump as operations.
+//
+// Either operation may throw (the window stops a calculation that way when it is
+// closed): the exception leaves the integration at once, after every helper thread
+// has been joined, and nothing of the calculation survives it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -19,9 +24,41 @@ struct Corners {
     long double x1, y1, x2, y2, x3, y3, x4, y4;
 };
 
-// The plain algorithm: ValFun per node, i outer, j inner, sum = (v * J) * w + sum.
+// Messages are processed after the nodes j = 0, 100, 200, ... of every row, and once
+// more after each row.
+inline constexpr std::uint64_t kPumpInterval = 100;
+
+// The gauge moves once per row only for grids of more than 10000 cells, the product
+// taken in unsigned 64-bit arithmetic (it wraps for counts nobody could wait for).
+inline bool MovesGauge(std::uint64_t XCount, std::uint64_t YCount) {
+    return XCount * YCount > 10000;
+}
+
+// The gauge position after row i: (i x 10000) / XCount, rounded down.
+inline std::uint64_t GaugeAfterRow(std::uint64_t i, std::uint64_t XCount) {
+    return i * 10000 / XCount;
+}
+
+// The trapezoid values of the grids nested in the finest one, computed from the same
+// nodes at no extra evaluation: value[k] belongs to the grid of XCount / 2^k x
+// YCount / 2^k intervals, whose nodes are the finest grid's nodes (i, j) with i and j
+// both multiples of 2^k, each with its trapezoid weight on that grid (which is its
+// weight on the finest one: a node on the border stays on the border). Its sum is
+// added in the plain order, like the finest one's; value[0] is the result itself.
+// count = 1 + the number of times both counts halve evenly, at most kMax.
+struct Levels {
+    static constexpr int kMax = 20;
+    int count = 0;
+    std::array<long double, kMax> value{};
+};
+
+// How many levels the counts hold: 1 for an odd count, up to Levels::kMax.
+int LevelCount(std::uint64_t XCount, std::uint64_t YCount);
+
+// The plain algorithm: ValFun per node, i outer, j inner, sum = (v * J) * w + sum. With
+// `levels`, also the values of the nested grids.
 long double IntegrateReference(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint64_t YCount,
                                const Corners& p, const SetGaugeFn& setGauge,
-                               const ProcessMessagesFn& processMessages);
+                               const ProcessMessagesFn& processMessages, Levels* levels = nullptr);
 
 }  // namespace quadint

@@ -70,6 +70,13 @@ struct Implementation {
     Integrator integrate;
 };
 
+Integrator Reference() {
+    return [](Valfxy::ElemDrzewa* tree, std::uint64_t X, std::uint64_t Y, const Corners& p,
+              const quadint::SetGaugeFn& gauge, const quadint::ProcessMessagesFn& pump) {
+        return quadint::IntegrateReference(tree, X, Y, p, gauge, pump);
+    };
+}
+
 Integrator Production(unsigned threads) {
     return [threads](Valfxy::ElemDrzewa* tree, std::uint64_t X, std::uint64_t Y, const Corners& p,
                      const quadint::SetGaugeFn& gauge, const quadint::ProcessMessagesFn& pump) {
@@ -209,7 +216,7 @@ TEST_P(IntegrationTest, AgreesWithTheReferenceToTheBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllImplementations, IntegrationTest,
-                         testing::Values(Implementation{"Reference", quadint::IntegrateReference},
+                         testing::Values(Implementation{"Reference", Reference()},
                                          Implementation{"OneThread", Production(1)},
                                          Implementation{"TwoThreads", Production(2)},
                                          Implementation{"EveryCore", Production(0)}),

@@ -119,7 +119,9 @@ long double WalkWithHelpers(const FastGrid& grid, TermWorkers& workers, Summatio
 
 long double Integrate(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint64_t YCount,
                       const Corners& p, const SetGaugeFn& setGauge,
-                      const ProcessMessagesFn& processMessages, unsigned threads) {
+                      const ProcessMessagesFn& processMessages, unsigned threads, Levels* levels) {
+    if (levels)  // interim: the fast path learns the levels next
+        return IntegrateReference(tree, XCount, YCount, p, setGauge, processMessages, levels);
     // The plain algorithm's first steps, with their error for a count of 0.
     const long double hX = Div(2, static_cast<long double>(XCount));
     const long double hY = Div(2, static_cast<long double>(YCount));
@@ -134,6 +136,17 @@ long double Integrate(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint6
         return WalkAlone(*grid, total);
     TermWorkers workers(*grid, count - 1);
     return WalkWithHelpers(*grid, workers, total);
+}
+
+RegionIntegral IntegrateRegion(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint64_t YCount,
+                               const Corners& p, const SetGaugeFn& setGauge,
+                               const ProcessMessagesFn& processMessages, unsigned threads) {
+    return IntegrateOverRegion(
+        p, XCount, YCount, setGauge,
+        [&](const Corners& corners, const SetGaugeFn& gauge, Levels* levels) {
+            return Integrate(tree, XCount, YCount, corners, gauge, processMessages, threads,
+                             levels);
+        });
 }
 
 }  // namespace quadint

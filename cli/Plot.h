@@ -1,0 +1,14 @@
+// --plot FILE: the picture of the region B, drawn as the window draws it.
+#pragma once
+
+#include <string>
+
+#include "window/core/Calculation.h"
+
+namespace quadint::cli {
+
+// Writes the picture to `file` (.svg or .png by its extension); raises
+// platform::Exception when it cannot.
+void WriteRegionPlot(const std::string& file, const CalculationInput& input);
+
+}  // namespace quadint::cli

@@ -1,0 +1,11 @@
+// The console built without Qt draws no pictures.
+#include "cli/Plot.h"
+#include "platform/Exceptions.h"
+
+namespace quadint::cli {
+
+void WriteRegionPlot(const std::string&, const CalculationInput&) {
+    throw platform::Exception("--plot needs quadint built with its window (Qt)");
+}
+
+}  // namespace quadint::cli

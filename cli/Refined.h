@@ -1,0 +1,18 @@
+// The runs that choose their own grid: --tol (refine until the estimate meets the
+// tolerance) and --rule cc (the Clenshaw-Curtis rule).
+#pragma once
+
+#include "cli/Options.h"
+#include "cli/Report.h"
+#include "formula/Valfxy.h"
+#include "window/core/Calculation.h"
+#include "window/core/Integration.h"
+
+namespace quadint::cli {
+
+// The input's counts are the start (Options::countsGiven tells whether the user gave
+// them). Raises what the integration raises.
+Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const CalculationInput& input,
+                  const SetGaugeFn& setGauge);
+
+}  // namespace quadint::cli

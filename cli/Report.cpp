@@ -1,0 +1,46 @@
+#include "cli/Report.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/Conversions.h"
+#include "window/core/EstimateText.h"
+
+namespace quadint::cli {
+
+std::string JsonNumber(std::optional<long double> v) {
+    if (!v || !std::isfinite(*v)) return "null";
+    char text[64];
+    const auto [end, ec] =
+        std::to_chars(text, text + sizeof text, *v, std::chars_format::general, 21);
+    return ec == std::errc() ? std::string(text, end) : "null";
+}
+
+void PrintPlain(std::ostream& out, const Report& r, char decimalSeparator) {
+    out << platform::FloatToStr(r.value, decimalSeparator) << '\n';
+}
+
+void PrintEstimateLine(std::ostream& out, const Report& r, char decimalSeparator) {
+    out << (r.estimateLine.empty() ? EstimateLine(r.estimate, decimalSeparator) : r.estimateLine)
+        << '\n';
+}
+
+void PrintJson(std::ostream& out, const Report& r) {
+    const ErrorEstimate& e = r.estimate;
+    const std::optional<long double> trapezoid =
+        r.rule == "trapezoid" ? std::optional<long double>(e.trapezoid) : std::nullopt;
+    out << "{\"value\": " << JsonNumber(r.value)                               //
+        << ", \"trapezoid\": " << JsonNumber(trapezoid)                        //
+        << ", \"estimate\": " << JsonNumber(e.error)                           //
+        << ", \"extrapolated\": " << JsonNumber(e.extrapolated)                //
+        << ", \"extrapolated_estimate\": " << JsonNumber(e.extrapolatedError)  //
+        << ", \"regime\": \"" << RegimeName(e.regime) << "\""                  //
+        << ", \"region\": \"" << RegionName(r.region) << "\""                  //
+        << ", \"rule\": \"" << r.rule << "\""                                  //
+        << ", \"counts\": [" << r.XCount << ", " << r.YCount << "]"            //
+        << ", \"nodes\": " << r.nodes                                          //
+        << ", \"converged\": " << (r.converged ? (*r.converged ? "true" : "false") : "null")
+        << "}\n";
+}
+
+}  // namespace quadint::cli

@@ -1,0 +1,59 @@
+#include "window/core/RegionIntegration.h"
+
+#include "formula/Arithmetic.h"
+#include "platform/Exceptions.h"
+
+namespace quadint {
+namespace {
+
+// Triangle `half` (0 or 1) moves the gauge over its half of the range; the reset to 0
+// that ends a walk is dropped after the first triangle and kept after the second.
+class HalfGauge {
+  public:
+    HalfGauge(const SetGaugeFn& gauge, int half, std::uint64_t XCount, std::uint64_t YCount)
+        : gauge_(gauge), half_(half), finalCall_(MovesGauge(XCount, YCount) ? XCount + 1 : 0) {}
+
+    void operator()(std::uint64_t position) {
+        if (calls_++ == finalCall_) {
+            if (half_ == 1) gauge_(0);
+            return;
+        }
+        gauge_(static_cast<std::uint64_t>(half_) * 5000 + position / 2);
+    }
+
+  private:
+    const SetGaugeFn& gauge_;
+    int half_;
+    std::uint64_t finalCall_;
+    std::uint64_t calls_ = 0;
+};
+
+}  // namespace
+
+RegionIntegral IntegrateOverRegion(const Corners& p, std::uint64_t XCount, std::uint64_t YCount,
+                                   const SetGaugeFn& setGauge, const QuadrilateralRule& rule) {
+    RegionIntegral out;
+    out.region = ClassifyRegion(p);
+    switch (out.region.kind) {
+        case RegionKind::Convex:
+        case RegionKind::Degenerate:
+            out.value = rule(p, setGauge, &out.levels);
+            return out;
+        case RegionKind::Crossed:
+            throw platform::Exception(CrossedRegionMessage(out.region));
+        case RegionKind::NonConvex:
+            break;
+    }
+    const std::array<Corners, 2> triangles = SplitAtReflexCorner(p, out.region.reflex);
+    Levels first, second;
+    HalfGauge firstGauge(setGauge, 0, XCount, YCount), secondGauge(setGauge, 1, XCount, YCount);
+    const long double a = rule(triangles[0], std::ref(firstGauge), &first);
+    const long double b = rule(triangles[1], std::ref(secondGauge), &second);
+    out.value = Valfxy::arith::Add(a, b);
+    out.levels.count = first.count;
+    for (int k = 0; k < first.count; ++k) out.levels.value[k] = first.value[k] + second.value[k];
+    out.levels.value[0] = out.value;
+    return out;
+}
+
+}  // namespace quadint
