@@ -1,6 +1,7 @@
 // Time per grid node of the integration, side by side for each formula: the hand-coded
 // loop (the limit), quadint as the window and the console run it (one thread, every
-// core), muparser called per node, and the plain algorithm. Options: --grid=N for an
+// core; with the levels of the error estimate, and on one thread without them),
+// muparser called per node, and the plain algorithm. Options: --grid=N for an
 // N x N grid (default 2000), then Google Benchmark's own.
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +25,9 @@ namespace {
 // A non-square quadrilateral, corners counter-clockwise.
 constexpr quadint::Corners kRegion{0.1L, -0.2L, 2.3L, 0.1L, 1.9L, 1.7L, -0.3L, 1.2L};
 
-const bench::Variants kVariants{"hand-coded", "quadint, 1 thread", "quadint, all cores",
-                                "muparser (double)", "plain ValFun"};
+const bench::Variants kVariants{"hand-coded",         "quadint, 1 thread",
+                                "1 thread, no levels", "quadint, all cores",
+                                "muparser (double)",  "plain ValFun"};
 
 using Tree = Valfxy::OwnedTree;
 
@@ -68,12 +70,17 @@ int main(int argc, char** argv) {
         const Tree* tree = trees.emplace_back(std::make_unique<Tree>(text)).get();
         Register(text, kVariants.limit, n,
                  [native](std::uint64_t m) { return bench::HandCodedLoop(m, m, kRegion, native); });
+        // As the window and the console run it: with the levels of the error estimate.
         for (unsigned threads : {1u, 0u})
             Register(text, threads == 1 ? kVariants.oneThread : kVariants.allCores, n,
                      [tree, threads, pump, gauge](std::uint64_t m) {
+                         quadint::Levels levels;
                          return quadint::Integrate(tree->root(), m, m, kRegion, gauge, pump,
-                                                   threads);
+                                                   threads, &levels);
                      });
+        Register(text, kVariants.noLevels, n, [tree, pump, gauge](std::uint64_t m) {
+            return quadint::Integrate(tree->root(), m, m, kRegion, gauge, pump, 1);
+        });
         Register(text, kVariants.peer, n, [muparser](std::uint64_t m) {
             return bench::MuparserLoop(m, m, kRegion, muparser);
         });

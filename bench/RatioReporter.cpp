@@ -27,16 +27,17 @@ double RatioReporter::Ns(const std::string& formula, const std::string& variant)
 
 void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
-    const std::vector<std::string> columns = {variants_.limit, variants_.oneThread,
-                                              variants_.allCores, variants_.peer, variants_.plain};
+    const std::vector<std::string> columns = {variants_.limit,    variants_.oneThread,
+                                              variants_.noLevels, variants_.allCores,
+                                              variants_.peer,     variants_.plain};
     std::printf("\nns per grid node (ratio to the hand-coded loop); fastest repetition\n\n");
     std::printf("| formula |");
     for (const std::string& c : columns) std::printf(" %s |", c.c_str());
-    std::printf(" all cores / one thread |\n|---|");
-    for (std::size_t c = 0; c <= columns.size(); ++c) std::printf("---:|");
+    std::printf(" all cores / one thread | levels' cost |\n|---|");
+    for (std::size_t c = 0; c <= columns.size() + 1; ++c) std::printf("---:|");
     std::printf("\n");
 
-    double logOne = 0, logAll = 0, logSpeedup = 0, worstOne = 0;
+    double logOne = 0, logAll = 0, logSpeedup = 0, worstOne = 0, logLevels = 0;
     int counted = 0;
     bool beatsPeer = true;
     for (const FormulaRow& f : formulas_) {
@@ -48,7 +49,8 @@ void RatioReporter::Finalize() {
             std::printf(ns >= 100 ? " %.0f (%.2f) |" : " %.1f (%.2f) |", ns, ns / limit);
         }
         const double one = Ns(f.text, variants_.oneThread), all = Ns(f.text, variants_.allCores);
-        std::printf(" %.2f× |\n", one / all);
+        std::printf(" %.2f× | %+.1f%% |\n", one / all,
+                    (one / Ns(f.text, variants_.noLevels) - 1) * 100);
         const double peer = Ns(f.text, variants_.peer);
         if (f.arithmeticOnly && !std::isnan(one) && !std::isnan(peer) && !(one < peer))
             beatsPeer = false;
@@ -57,14 +59,16 @@ void RatioReporter::Finalize() {
         logOne += std::log(one / limit);
         logAll += std::log(all / limit);
         logSpeedup += std::log(one / all);
+        logLevels += std::log(one / Ns(f.text, variants_.noLevels));
         worstOne = std::max(worstOne, one / limit);
     }
     if (counted == 0) return;
     std::printf(
         "\nnon-constant formulas: geometric mean of the ratios %.2f on one thread (largest "
-        "%.2f), %.2f on all cores; mean speed-up of all cores %.2f×\n",
+        "%.2f), %.2f on all cores; mean speed-up of all cores %.2f×; the levels cost %+.1f%% "
+        "on the mean\n",
         std::exp(logOne / counted), worstOne, std::exp(logAll / counted),
-        std::exp(logSpeedup / counted));
+        std::exp(logSpeedup / counted), (std::exp(logLevels / counted) - 1) * 100);
     std::printf("arithmetic-only formulas: quadint on one thread %s muparser on every one\n",
                 beatsPeer ? "beats" : "does NOT beat");
 }

@@ -14,7 +14,8 @@ namespace bench {
 // Benchmark names are "<formula>/<variant>"; each run carries a counter "nodes".
 struct Variants {
     std::string limit;      // the hand-coded loop: the ratios' denominator
-    std::string oneThread;  // quadint, one thread
+    std::string oneThread;  // quadint, one thread (with the levels of the error estimate)
+    std::string noLevels;   // quadint, one thread, without the levels
     std::string allCores;   // quadint, every core
     std::string peer;       // muparser
     std::string plain;      // the plain algorithm, ValFun per node

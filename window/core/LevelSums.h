@@ -28,8 +28,14 @@ struct LevelSums {
     // Node (i, j) with its row's level: its term joins every level it lies on.
     void Add(long double term, int rowLevel, std::uint64_t j) {
         if (rowLevel == 0 || (j & 1) != 0) return;
+        sum[1] = term + sum[1];
+        AddFromLevel2(term, rowLevel, j);
+    }
+
+    // The same for levels 2 and deeper only.
+    void AddFromLevel2(long double term, int rowLevel, std::uint64_t j) {
         const int deepest = j == 0 ? rowLevel : std::min(rowLevel, std::countr_zero(j));
-        for (int k = 1; k <= deepest; ++k) sum[k] = term + sum[k];
+        for (int k = 2; k <= deepest; ++k) sum[k] = term + sum[k];
     }
 };
 

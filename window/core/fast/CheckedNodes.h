@@ -5,12 +5,15 @@
 #pragma once
 
 #include "window/core/Integration.h"
+#include "window/core/LevelSums.h"
 #include "window/core/fast/FastGrid.h"
 
 namespace quadint {
 
-// Walks the stretch's nodes, adding their terms to sum, and returns the sum.
+// Walks the stretch's nodes, adding their terms to sum (and to the levels their nodes
+// lie on), and returns the sum.
 long double AddNodesChecked(Valfxy::ElemDrzewa* tree, const GridShape& g, const Stretch& s,
-                            long double sum, const ProcessMessagesFn& processMessages);
+                            long double sum, LevelSums& levels,
+                            const ProcessMessagesFn& processMessages);
 
 }  // namespace quadint

@@ -128,7 +128,7 @@ FastGrid::Scratch FastGrid::MakeScratch() const {
     return s;
 }
 
-bool FastGrid::Setup(const Stretch& s, KernelArgs& args, Scratch& scratch) const {
+bool FastGrid::Setup(const Stretch& s, int rowLevel, KernelArgs& args, Scratch& scratch) const {
     args.code = program_.code.data();
     args.wide = program_.wide.data();
     args.spill = scratch.spill.data();
@@ -146,6 +146,7 @@ bool FastGrid::Setup(const Stretch& s, KernelArgs& args, Scratch& scratch) const
     args.first = s.first;
     args.last = s.last;
     args.YCount = shape_.YCount;
+    args.rowLevel = rowLevel;
     if (!columns_.empty()) {
         args.columns = columns_.data() + s.first;
     } else {
@@ -155,13 +156,23 @@ bool FastGrid::Setup(const Stretch& s, KernelArgs& args, Scratch& scratch) const
     return ComputeRow(shape_, s.i, args);
 }
 
-bool FastGrid::AddStretch(const Stretch& s, long double& sum, Scratch& scratch) const {
+bool FastGrid::AddStretch(const Stretch& s, long double& sum, LevelSums& levels,
+                          Scratch& scratch) const {
     std::feclearexcept(kFaultFlags);
     KernelArgs args;
-    if (!Setup(s, args, scratch)) return false;
-    const long double result = kernels_.sum(args, sum);
+    const int rowLevel = levels.RowLevel(s.i);
+    if (!Setup(s, rowLevel, args, scratch)) return false;
+    if (rowLevel == 0) {
+        const long double result = kernels_.sum(args, sum);
+        if (std::fetestexcept(kFaultFlags)) return false;
+        sum = result;
+        return true;
+    }
+    LevelSums nested = levels;
+    const long double result = kernels_.sumLevels(args, sum, nested);
     if (std::fetestexcept(kFaultFlags)) return false;
     sum = result;
+    levels = nested;
     return true;
 }
 
@@ -172,12 +183,12 @@ Terms FastGrid::StoreStretch(const Stretch& s, double* hi, double* lo, long doub
     // extended values, and only a fault flag left then makes them unverified.
     std::feclearexcept(kFaultFlags | FE_UNDERFLOW);
     KernelArgs args;
-    if (!Setup(s, args, scratch)) return Terms::Unverified;
+    if (!Setup(s, 0, args, scratch)) return Terms::Unverified;
     kernels_.store(args, hi, lo, nullptr);
     if (!std::fetestexcept(kFaultFlags | FE_UNDERFLOW)) return Terms::Pairs;
 
     std::feclearexcept(kFaultFlags);
-    if (!Setup(s, args, scratch)) return Terms::Unverified;
+    if (!Setup(s, 0, args, scratch)) return Terms::Unverified;
     kernels_.store(args, nullptr, nullptr, wide);
     return std::fetestexcept(kFaultFlags) ? Terms::Unverified : Terms::Wide;
 }

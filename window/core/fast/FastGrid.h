@@ -63,9 +63,10 @@ class FastGrid {
     // over to another thread with profit.
     bool Constant() const { return !program_.usesX && !program_.usesY; }
 
-    // Adds the stretch's terms to sum in order; false (sum untouched) when the stretch
-    // must be redone with the checked operations.
-    bool AddStretch(const Stretch& s, long double& sum, Scratch& scratch) const;
+    // Adds the stretch's terms to sum (and to the levels their nodes lie on) in order;
+    // false (sum and levels untouched) when the stretch must be redone with the checked
+    // operations.
+    bool AddStretch(const Stretch& s, long double& sum, LevelSums& levels, Scratch& scratch) const;
 
     // Stores the stretch's terms as exact pairs (hi, lo), or as extended values in
     // `wide` when a term needs them; Unverified when the stretch must be redone with
@@ -75,7 +76,7 @@ class FastGrid {
 
   private:
     FastGrid(Valfxy::Program program, const GridShape& shape);
-    bool Setup(const Stretch& s, KernelArgs& args, Scratch& scratch) const;
+    bool Setup(const Stretch& s, int rowLevel, KernelArgs& args, Scratch& scratch) const;
 
     Valfxy::Program program_;
     GridShape shape_;

@@ -50,6 +50,24 @@ template <bool kX, bool kY, bool kCalls>
     }
 }
 
+// Level 1 (every other node of every other row) waits in a register; the deeper levels,
+// a quarter of its nodes and fewer, are added in memory.
+template <bool kX, bool kY, bool kCalls>
+[[gnu::noinline]] long double SumLevels(const KernelArgs& k, long double sum, LevelSums& levels) {
+    long double level1 = levels.sum[1];
+    for (std::uint64_t j = k.first;; ++j) {
+        const long double term = Term<kX, kY, kCalls>(k, j);
+        sum = term + sum;
+        if ((j & 1) == 0) {
+            level1 = term + level1;
+            if ((j & 3) == 0 && k.rowLevel >= 2) levels.AddFromLevel2(term, k.rowLevel, j);
+        }
+        if (j == k.last) break;
+    }
+    levels.sum[1] = level1;
+    return sum;
+}
+
 // Stores v rounded to a double with the processor's own store: a value beyond the
 // double range becomes an infinity and raises the overflow flag, where a C++ conversion
 // would be undefined.
@@ -78,7 +96,7 @@ template <bool kX, bool kY, bool kCalls>
 }
 
 template <bool kX, bool kY, bool kCalls>
-constexpr Kernels kKernels{Sum<kX, kY, kCalls>, Store<kX, kY, kCalls>};
+constexpr Kernels kKernels{Sum<kX, kY, kCalls>, SumLevels<kX, kY, kCalls>, Store<kX, kY, kCalls>};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "formula/program/ExactPair.h"
 #include "formula/program/Program.h"
+#include "window/core/LevelSums.h"
 
 namespace quadint {
 
@@ -27,10 +28,14 @@ struct KernelArgs {
     Valfxy::ExactPair rowMinus, rowPlus, b, d;
     float edgeWeight, innerWeight;  // w at j = 0 or YCount, and between
     std::uint64_t first, last, YCount;
+    int rowLevel;  // the deepest nested grid row i lies on (LevelSums::RowLevel)
 };
 
 // sum = (v * J) * w + sum for each node in order; returns the sum.
 using SumKernel = long double (*)(const KernelArgs&, long double sum);
+// The same on a row of the nested grids (rowLevel >= 1), adding each term also to the
+// levels its node lies on.
+using SumLevelsKernel = long double (*)(const KernelArgs&, long double sum, LevelSums& levels);
 // The terms (v * J) * w of nodes first..last at offsets j - first: in `wide` when it is
 // not null, else as pairs (hi, lo), which are exact unless the overflow or underflow
 // flag was raised (the stretch is then stored again in `wide`).
@@ -38,6 +43,7 @@ using StoreKernel = void (*)(const KernelArgs&, double* hi, double* lo, long dou
 
 struct Kernels {
     SumKernel sum;
+    SumLevelsKernel sumLevels;
     StoreKernel store;
 };
 

@@ -31,44 +31,52 @@ unsigned ThreadCount(unsigned threads) {
     return cores != 0 ? cores : 1;
 }
 
-// The running sum and the window operations, in the plain algorithm's order.
+// The running sum, the levels and the window operations, in the plain algorithm's order.
 class Summation {
   public:
-    Summation(Valfxy::ElemDrzewa* tree, const GridShape& g, const SetGaugeFn& setGauge,
-              const ProcessMessagesFn& processMessages)
-        : tree_(tree), g_(g), setGauge_(setGauge), processMessages_(processMessages) {}
+    Summation(Valfxy::ElemDrzewa* tree, const GridShape& g, int levelCount,
+              const SetGaugeFn& setGauge, const ProcessMessagesFn& processMessages)
+        : tree_(tree), g_(g), setGauge_(setGauge), processMessages_(processMessages) {
+        levels_.count = levelCount;
+    }
 
     long double& sum() { return sum_; }
+    LevelSums& levels() { return levels_; }
 
-    // The calls after the nodes of s, which raised nothing: the message processing at
-    // j = 0, 100, 200, ..., and at the end of a row the gauge and the messages once more.
+    // The calls after the nodes of s, which the fast kernels added without a fault: the
+    // message processing at j = 0, 100, 200, ..., and at the end of a row the gauge and
+    // the messages once more.
     void CallsAfter(const Stretch& s) const {
-        const std::uint64_t count = s.last / 100 + 1 - (s.first + 99) / 100;
+        const std::uint64_t count =
+            s.last / kPumpInterval + 1 - (s.first + kPumpInterval - 1) / kPumpInterval;
         for (std::uint64_t n = 0; n < count; ++n) processMessages_();
         RowEnd(s);
     }
 
-    void AddChecked(const Stretch& s) {
-        sum_ = AddNodesChecked(tree_, g_, s, sum_, processMessages_);
+    // The stretch node by node with the checked operations, which raise any fault at
+    // the plain algorithm's node.
+    void RedoChecked(const Stretch& s) {
+        sum_ = AddNodesChecked(tree_, g_, s, sum_, levels_, processMessages_);
         RowEnd(s);
     }
 
     void AddStored(const StoredTerms& terms, const Stretch& s) {
-        if (terms.form == Terms::Unverified) return AddChecked(s);
-        sum_ = AddStoredTerms(terms, s, sum_, processMessages_);
+        if (terms.form == Terms::Unverified) return RedoChecked(s);
+        sum_ = AddStoredTerms(terms, s, sum_, levels_, processMessages_);
         RowEnd(s);
     }
 
-    long double Result() const {
+    long double Result(Levels* levels) const {
         setGauge_(0);
-        return Mul(Mul(Mul(sum_, g_.hX), g_.hY), 0.25L);
+        const long double result = Mul(Mul(Mul(sum_, g_.hX), g_.hY), 0.25L);
+        if (levels) FinishLevels(levels_, result, g_.hX, g_.hY, *levels);
+        return result;
     }
 
   private:
     void RowEnd(const Stretch& s) const {
         if (s.last != g_.YCount) return;
-        if (g_.XCount * g_.YCount > 10000)  // unsigned 64-bit, as the plain algorithm has it
-            setGauge_(s.i * 10000 / g_.XCount);
+        if (MovesGauge(g_.XCount, g_.YCount)) setGauge_(GaugeAfterRow(s.i, g_.XCount));
         processMessages_();
     }
 
@@ -77,28 +85,30 @@ class Summation {
     const SetGaugeFn& setGauge_;
     const ProcessMessagesFn& processMessages_;
     long double sum_ = 0;
+    LevelSums levels_;
 };
 
 // One stretch after another on the calling thread, adding as it computes.
-long double WalkAlone(const FastGrid& grid, Summation& total) {
+long double WalkAlone(const FastGrid& grid, Summation& total, Levels* levels) {
     const GridShape& g = grid.shape();
     FastGrid::Scratch scratch = grid.MakeScratch();
     const std::uint64_t perRow = grid.StretchesPerRow();
     for (std::uint64_t i = 0;; ++i) {
         for (std::uint64_t index = 0; index < perRow; ++index) {
             const Stretch s = grid.StretchOf(i, index);
-            if (grid.AddStretch(s, total.sum(), scratch))
+            if (grid.AddStretch(s, total.sum(), total.levels(), scratch))
                 total.CallsAfter(s);
             else
-                total.AddChecked(s);
+                total.RedoChecked(s);
         }
-        if (i == g.XCount) return total.Result();
+        if (i == g.XCount) return total.Result(levels);
     }
 }
 
 // With helpers: the caller adds the terms they stored and computes (adding as it goes)
 // its own stretches and any that no helper has started.
-long double WalkWithHelpers(const FastGrid& grid, TermWorkers& workers, Summation& total) {
+long double WalkWithHelpers(const FastGrid& grid, TermWorkers& workers, Summation& total,
+                            Levels* levels) {
     FastGrid::Scratch scratch = grid.MakeScratch();
     const std::uint64_t perRow = grid.StretchesPerRow();
     const std::uint64_t count = (grid.shape().XCount + 1) * perRow;
@@ -106,13 +116,13 @@ long double WalkWithHelpers(const FastGrid& grid, TermWorkers& workers, Summatio
         const Stretch s = grid.StretchOf(k / perRow, k % perRow);
         if (const StoredTerms* terms = workers.Next(k, scratch))
             total.AddStored(*terms, s);
-        else if (grid.AddStretch(s, total.sum(), scratch))
+        else if (grid.AddStretch(s, total.sum(), total.levels(), scratch))
             total.CallsAfter(s);
         else
-            total.AddChecked(s);
+            total.RedoChecked(s);
         workers.Done(k);
     }
-    return total.Result();
+    return total.Result(levels);
 }
 
 }  // namespace
@@ -120,22 +130,22 @@ long double WalkWithHelpers(const FastGrid& grid, TermWorkers& workers, Summatio
 long double Integrate(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint64_t YCount,
                       const Corners& p, const SetGaugeFn& setGauge,
                       const ProcessMessagesFn& processMessages, unsigned threads, Levels* levels) {
-    if (levels)  // interim: the fast path learns the levels next
-        return IntegrateReference(tree, XCount, YCount, p, setGauge, processMessages, levels);
     // The plain algorithm's first steps, with their error for a count of 0.
     const long double hX = Div(2, static_cast<long double>(XCount));
     const long double hY = Div(2, static_cast<long double>(YCount));
     const std::unique_ptr<FastGrid> grid = FastGrid::Prepare(tree, {XCount, YCount, hX, hY, p});
-    if (!grid) return IntegrateReference(tree, XCount, YCount, p, setGauge, processMessages);
+    if (!grid)
+        return IntegrateReference(tree, XCount, YCount, p, setGauge, processMessages, levels);
 
-    Summation total(tree, grid->shape(), setGauge, processMessages);
+    Summation total(tree, grid->shape(), levels ? LevelCount(XCount, YCount) : 1, setGauge,
+                    processMessages);
     const unsigned count = ThreadCount(threads);
     const double nodes = (static_cast<double>(XCount) + 1) * (static_cast<double>(YCount) + 1);
     if (count < 2 || nodes < kMinNodesForThreads || grid->Constant() ||
         XCount >= (std::uint64_t{1} << 62) / grid->StretchesPerRow())
-        return WalkAlone(*grid, total);
+        return WalkAlone(*grid, total, levels);
     TermWorkers workers(*grid, count - 1);
-    return WalkWithHelpers(*grid, workers, total);
+    return WalkWithHelpers(*grid, workers, total, levels);
 }
 
 RegionIntegral IntegrateRegion(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint64_t YCount,

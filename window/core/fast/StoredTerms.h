@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "window/core/Integration.h"
+#include "window/core/LevelSums.h"
 #include "window/core/fast/FastGrid.h"
 
 namespace quadint {
@@ -17,12 +18,12 @@ struct StoredTerms {
     std::vector<long double> wide = std::vector<long double>(FastGrid::kMaxStretchNodes);
 };
 
-// sum = term + sum for the stretch's nodes in order (terms of Pairs or Wide form),
-// processing messages after the nodes with j = 0, 100, 200, ... The sum is checked
-// before each message processing and at the end: a sum that is no longer finite went
-// through a fault or an infinity, and that part is added again with the checked
-// addition, which raises the error at its node.
+// sum = term + sum for the stretch's nodes in order (terms of Pairs or Wide form), and
+// each term also to the levels its node lies on, processing messages after the nodes
+// with j = 0, 100, 200, ... The sum is checked before each message processing and at
+// the end: a sum that is no longer finite went through a fault or an infinity, and that
+// part is added again with the checked addition, which raises the error at its node.
 long double AddStoredTerms(const StoredTerms& terms, const Stretch& s, long double sum,
-                           const ProcessMessagesFn& processMessages);
+                           LevelSums& levels, const ProcessMessagesFn& processMessages);
 
 }  // namespace quadint

@@ -31,6 +31,7 @@ struct Outcome {
     unsigned char value[10] = {};     // the bytes of the extended result
     std::string error;                // type and message of the error, if one was raised
     std::vector<std::int64_t> calls;  // gauge positions, -1 for each message processing
+    quadint::Levels levels;           // the nested grids' values
 };
 
 template <class Run>
@@ -41,7 +42,7 @@ Outcome Record(Run run) {
     };
     const quadint::ProcessMessagesFn pump = [&out] { out.calls.push_back(-1); };
     try {
-        const long double v = run(gauge, pump);
+        const long double v = run(gauge, pump, &out.levels);
         std::memcpy(out.value, &v, sizeof out.value);
     } catch (const std::exception& e) {
         out.error = std::string(typeid(e).name()) + ": " + e.what();
@@ -68,6 +69,14 @@ std::string Difference(const Outcome& plain, const Outcome& fast) {
     if (plain.error != fast.error ||
         (plain.error.empty() && std::memcmp(plain.value, fast.value, sizeof plain.value) != 0))
         return "plain: " + Describe(plain) + "; fast: " + Describe(fast);
+    if (plain.error.empty()) {
+        if (plain.levels.count != fast.levels.count)
+            return "levels: plain " + std::to_string(plain.levels.count) + ", fast " +
+                   std::to_string(fast.levels.count);
+        for (int k = 0; k < plain.levels.count; ++k)
+            if (std::memcmp(&plain.levels.value[k], &fast.levels.value[k], 10) != 0)
+                return "level " + std::to_string(k) + " differs";
+    }
     for (std::size_t n = 0; n < std::max(plain.calls.size(), fast.calls.size()); ++n) {
         const auto at = [n](const Outcome& o) {
             return n < o.calls.size() ? std::to_string(o.calls[n]) : std::string("none");
@@ -96,12 +105,12 @@ std::string Name(const Case& c) {
 // plain outcome for further checks.
 Outcome ExpectSameAsPlain(const Case& c, std::initializer_list<unsigned> threads = {1, 2}) {
     Formula f(c.formula);
-    const Outcome plain = Record([&](const auto& gauge, const auto& pump) {
-        return quadint::IntegrateReference(f.root(), c.XCount, c.YCount, c.p, gauge, pump);
+    const Outcome plain = Record([&](const auto& gauge, const auto& pump, auto* levels) {
+        return quadint::IntegrateReference(f.root(), c.XCount, c.YCount, c.p, gauge, pump, levels);
     });
     for (unsigned t : threads) {
-        const Outcome fast = Record([&](const auto& gauge, const auto& pump) {
-            return quadint::Integrate(f.root(), c.XCount, c.YCount, c.p, gauge, pump, t);
+        const Outcome fast = Record([&](const auto& gauge, const auto& pump, auto* levels) {
+            return quadint::Integrate(f.root(), c.XCount, c.YCount, c.p, gauge, pump, t, levels);
         });
         EXPECT_EQ(Difference(plain, fast), "") << Name(c) << ", threads " << t;
     }
@@ -132,10 +141,13 @@ TEST(IntegrateDifferential, BenchmarkFormulasOnSmallGrids) {
                 ExpectSameAsPlain({formula, p, std::uint64_t(xc), std::uint64_t(yc)});
 }
 
-// More nodes than the threads' threshold, and rows of several stretches.
+// More nodes than the threads' threshold, and rows of several stretches; counts that
+// halve many times, for deep levels.
 TEST(IntegrateDifferential, BenchmarkFormulasOnThreadedGrids) {
-    for (const char* formula : kBenchmarkFormulas)
+    for (const char* formula : kBenchmarkFormulas) {
         ExpectSameAsPlain({formula, kQuad, 300, 250}, {1, 2, 3});
+        ExpectSameAsPlain({formula, kQuadReversed, 256, 512}, {1, 2, 3});
+    }
     ExpectSameAsPlain({"X*Y-SQRT(ABS(X))", kQuad, 9, 9000}, {1, 2});
 }
 

@@ -17,8 +17,9 @@ using quadint::Terms;
 TEST(AddStoredTerms, AddsInOrderAndProcessesMessagesAtTheHundreds) {
     StoredTerms terms;
     terms.form = Terms::Pairs;
-    const quadint::Stretch s{3, 95, 401};
-    long double expected = 0.5L;
+    // Row 4 lies on levels 1 and 2 of three: its even nodes on level 1, every fourth on 2.
+    const quadint::Stretch s{4, 95, 401};
+    long double expected = 0.5L, level1 = 0.25L, level2 = 0.125L;
     for (std::uint64_t j = s.first; j <= s.last; ++j) {
         const long double term = 1.0L / static_cast<long double>(j);
         Valfxy::ExactPair pair;
@@ -26,10 +27,18 @@ TEST(AddStoredTerms, AddsInOrderAndProcessesMessagesAtTheHundreds) {
         terms.hi[j - s.first] = pair.hi;
         terms.lo[j - s.first] = pair.lo;
         expected = term + expected;
+        if (j % 2 == 0) level1 = term + level1;
+        if (j % 4 == 0) level2 = term + level2;
     }
+    quadint::LevelSums levels{3};
+    levels.sum[1] = 0.25L;
+    levels.sum[2] = 0.125L;
     int pumps = 0;
-    const long double sum = quadint::AddStoredTerms(terms, s, 0.5L, [&pumps] { ++pumps; });
+    const long double sum =
+        quadint::AddStoredTerms(terms, s, 0.5L, levels, [&pumps] { ++pumps; });
     EXPECT_TRUE(Valfxy::SameBits(sum, expected));
+    EXPECT_TRUE(Valfxy::SameBits(levels.sum[1], level1));
+    EXPECT_TRUE(Valfxy::SameBits(levels.sum[2], level2));
     EXPECT_EQ(pumps, 4);  // after 100, 200, 300 and 400
 }
 
@@ -52,7 +61,8 @@ TEST_P(AddStoredTermsFaults, RaiseAtTheirNode) {
         terms.wide[j - s.first] = j < 110 ? 1 : j == 110 ? GetParam().first : GetParam().rest;
     int pumps = 0;
     try {
-        quadint::AddStoredTerms(terms, s, 0, [&pumps] { ++pumps; });
+        quadint::LevelSums levels{1};
+        quadint::AddStoredTerms(terms, s, 0, levels, [&pumps] { ++pumps; });
         FAIL() << "no error";
     } catch (const platform::EMathError& e) {
         EXPECT_STREQ(e.what(), GetParam().message);
