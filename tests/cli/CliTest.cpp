@@ -209,6 +209,33 @@ TEST(Cli, UsageErrors) {
          "",
          usage("--threads wants a whole number from 1 to 256, not '+2'")},
         {{"--threads", ""}, 2, "", usage("--threads wants a whole number from 1 to 256, not ''")},
+        {{"--tol", "0", "x"}, 2, "", usage("--tol wants a positive number such as 1e-10, not '0'")},
+        {{"--tol", "1,5", "x"},
+         2,
+         "",
+         usage("--tol wants a positive number such as 1e-10, not '1,5'")},
+        {{"--tol", "inf", "x"},
+         2,
+         "",
+         usage("--tol wants a positive number such as 1e-10, not 'inf'")},
+        {{"--tol", "1e-8", "--abs-tol", "-1", "x"},
+         2,
+         "",
+         usage("--abs-tol wants a non-negative number such as 1e-10, not '-1'")},
+        {{"--tol", "1e-8", "--max-nodes", "0", "x"},
+         2,
+         "",
+         usage("--max-nodes wants a whole number of at least 1, not '0'")},
+        {{"--max-nodes", "100", "x"}, 2, "", usage("--abs-tol and --max-nodes go with --tol")},
+        {{"--rule", "simpson", "x"},
+         2,
+         "",
+         usage("--rule wants 'trapezoid' or 'cc' (Clenshaw-Curtis), not 'simpson'")},
+        {{"--json", "--estimate", "x"},
+         2,
+         "",
+         usage("--json and --estimate do not go together: the JSON holds the estimate")},
+        {{"--plot"}, 2, "", usage("--plot needs a FILE name")},
         // A usage error is found before anything is read or computed.
         {{"(x", "--bogus"},
          2,
@@ -272,6 +299,71 @@ TEST(Cli, FailureToWriteTheResultIsAnError) {
     const quadint::cli::Console console{out, err, nullptr, false, false, '.'};
     EXPECT_EQ(quadint::cli::RunCli(std::vector<std::string>{"1"}, console), 1);
     EXPECT_EQ(err.str(), "quadint-cli: cannot write to standard output.\n");
+}
+
+// The region B: convex either way round as before, a non-convex B as its two triangles,
+// corners out of order refused before anything is evaluated.
+TEST(Cli, RegionsAreWhatTheUserTyped) {
+    const std::vector<std::string> dart = {"--points", "0", "0", "2", "1", "0", "2", "0.5", "1"};
+    auto with = [](std::vector<std::string> args, std::vector<std::string> more) {
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    ExpectCases({
+        {with(dart, {"1"}), 0, "1.5\n", ""},
+        {with(dart, {"--counts", "512", "512", "EXP(-X*Y)"}), 0, "0.728849634435557\n", ""},
+        {{"--points", "0", "0", "1", "1", "1", "0", "0", "1", "1/(X-X)"},
+         1,
+         "",
+         "The corners are not in order around B: its sides P1P2 and P3P4 cross.\n"},
+        {{"--points", "0", "0", "1", "0", "0", "1", "1", "1", "1"},
+         1,
+         "",
+         "The corners are not in order around B: its sides P2P3 and P4P1 cross.\n"},
+        // Clockwise and counter-clockwise, as before.
+        {{"--points", "0", "0", "0", "1", "2", "1", "2", "0", "1"}, 0, "2\n", ""},
+    });
+}
+
+TEST(Cli, VersionLine) {
+    const Outcome o = RunCliWith({"--version"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_TRUE(o.out.starts_with("quadint-cli ")) << o.out;
+    EXPECT_EQ(o.out.find('\n'), o.out.size() - 1);
+}
+
+// --estimate: the plain line unchanged, then the estimate in words.
+TEST(Cli, EstimateLine) {
+    const Outcome smooth = RunCliWith({"--estimate", "--counts", "16", "16", "x*x"});
+    EXPECT_EQ(smooth.status, 0);
+    EXPECT_TRUE(smooth.out.starts_with("1.34375\n1.34375 \u00b1 ")) << smooth.out;
+    EXPECT_NE(smooth.out.find(
+                  "(smooth, order 2.00 over 5 levels); extrapolated 1.33333333333333 \u00b1 "),
+              std::string::npos)
+        << smooth.out;
+
+    const Outcome odd = RunCliWith({"--estimate", "--counts", "15", "15", "x*x"});
+    EXPECT_EQ(odd.status, 0);
+    EXPECT_NE(odd.out.find(", no estimate: "), std::string::npos) << odd.out;
+}
+
+// --json: one object, the plain line's value among the fields, '.' whatever the locale.
+TEST(Cli, JsonObject) {
+    Terminal comma;
+    comma.decimalSeparator = ',';
+    const Outcome o = RunCliWith({"--json", "--counts", "64", "64", "x*x"}, comma);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    for (const char* field :
+         {"{\"value\": 1.333984375, ", "\"trapezoid\": 1.333984375, ", "\"regime\": \"smooth\"",
+          "\"region\": \"convex\"", "\"counts\": [64, 64]", "\"nodes\": 4225",
+          "\"converged\": null}\n", "\"extrapolated\": 1.3333333333333333333"})
+        EXPECT_NE(o.out.find(field), std::string::npos) << field << " in " << o.out;
+
+    const Outcome odd = RunCliWith({"--json", "--counts", "15", "15", "x*x"});
+    for (const char* field :
+         {"\"estimate\": null", "\"extrapolated\": null", "\"regime\": \"none\""})
+        EXPECT_NE(odd.out.find(field), std::string::npos) << field << " in " << odd.out;
 }
 
 }  // namespace
