@@ -68,7 +68,6 @@ Report Calculate(const Options& options, const Console& console) {
         tree.root(), input.XCount, input.YCount, input.corners, gauge, [] {}, options.threads);
     Report report;
     report.value = integral.value;
-    report.estimate = EstimateError(integral.levels);
     report.region = integral.region.kind;
     report.XCount = input.XCount;
     report.YCount = input.YCount;
@@ -76,6 +75,8 @@ Report Calculate(const Options& options, const Console& console) {
                               (static_cast<long double>(input.YCount) + 1) *
                               (integral.region.kind == RegionKind::NonConvex ? 2 : 1);
     report.nodes = nodes < 0x1p64L ? static_cast<std::uint64_t>(nodes) : UINT64_MAX;
+    // The rounding floor grows with the terms added.
+    report.estimate = EstimateError(integral.levels, {report.nodes});
     return report;
 }
 

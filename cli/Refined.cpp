@@ -1,11 +1,84 @@
 #include "cli/Refined.h"
 
-#include "platform/Exceptions.h"
+#include <cmath>
+#include <string>
+
+#include "platform/Conversions.h"
+#include "window/core/EstimateText.h"
+#include "window/core/refine/Refine.h"
 
 namespace quadint::cli {
+namespace {
 
-Report RunRefined(const Options&, Valfxy::ElemDrzewa*, const CalculationInput&, const SetGaugeFn&) {
-    throw platform::Exception("--tol and --rule are not built yet");
+std::string StopText(const RefineResult& r, char decimalSeparator) {
+    const std::string target = FormatEstimate(r.target, decimalSeparator);
+    const std::string grid = std::to_string(r.XCount) + " x " + std::to_string(r.YCount);
+    const std::string nodes = std::to_string(r.nodes) + " nodes";
+    switch (r.stop) {
+        case RefineStop::Reached:
+            return "; tolerance " + target + " reached on " + grid + " (" + nodes + ")";
+        case RefineStop::Budget:
+            return "; tolerance " + target + " NOT reached: the next grid would pass the budget (" +
+                   nodes + " on " + grid + ")";
+        case RefineStop::RoundingFloor:
+            return "; tolerance " + target + " NOT reached: the estimate is rounding alone on " +
+                   grid + " (" + nodes + "), finer grids cannot lower it";
+        case RefineStop::LargestGrid:
+            return "; tolerance " + target + " NOT reached: " + grid +
+                   " is the rule's largest grid (" + nodes + ")";
+        case RefineStop::FixedGrid:
+            break;
+    }
+    return "";
+}
+
+// The Clenshaw-Curtis value has no extrapolation: its line names the rule instead.
+std::string ClenshawCurtisLine(const RefineResult& r, char decimalSeparator) {
+    const ErrorEstimate& e = r.estimate;
+    std::string line = platform::FloatToStr(r.value, decimalSeparator);
+    if (!e.error) return line + " (Clenshaw-Curtis), no estimate: " + e.reason;
+    line += " \u00b1 " + FormatEstimate(*e.error, decimalSeparator) + " (Clenshaw-Curtis " +
+            std::to_string(r.XCount) + " x " + std::to_string(r.YCount) + ", " +
+            (e.regime == Regime::Smooth ? "converging geometrically" : RegimeName(e.regime));
+    if (e.regime != Regime::Smooth && !e.reason.empty()) line += ": " + e.reason;
+    return line + ")";
+}
+
+}  // namespace
+
+Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const CalculationInput& input,
+                  const SetGaugeFn& setGauge) {
+    RefineRequest request;
+    request.rule =
+        options.rule == Rule::ClenshawCurtis ? RefineRule::ClenshawCurtis : RefineRule::Trapezoid;
+    // A tolerance run without --counts starts from 16 x 16, not the window's 10 x 10.
+    const bool defaultStart = options.tolerance && !options.countsGiven;
+    request.XCount = defaultStart ? 16 : input.XCount;
+    request.YCount = defaultStart ? 16 : input.YCount;
+    request.relativeTolerance = options.tolerance;
+    request.absoluteTolerance = options.absoluteTolerance;
+    request.maxNodes = options.maxNodes;
+
+    const RefineResult r = Refine(tree, input.corners, request, setGauge);
+    Report report;
+    report.value = r.value;
+    report.estimate = r.estimate;
+    report.region = r.region.kind;
+    report.XCount = r.XCount;
+    report.YCount = r.YCount;
+    report.nodes = r.nodes;
+    report.rule = request.rule == RefineRule::ClenshawCurtis ? "cc" : "trapezoid";
+    if (options.tolerance) {
+        report.converged = r.converged();
+        report.tolerance = r.target;
+    }
+    // The console reads its separator from the same locale.
+    const char separator = platform::LocaleDecimalSeparator();
+    report.estimateLine =
+        (request.rule == RefineRule::ClenshawCurtis ? ClenshawCurtisLine(r, separator)
+                                                    : EstimateLine(r.estimate, separator)) +
+        StopText(r, separator);
+    return report;
 }
 
 }  // namespace quadint::cli

@@ -2,8 +2,13 @@
 // nested grids (Levels), and, where the levels show the trapezoid rule's smooth
 // behaviour (error falling as h^2), the Richardson-Romberg extrapolated value with its
 // own estimate. Absent values are empty, never invented.
+//
+// Every estimate includes a rounding floor: what the 80-bit sums of the terms can have
+// lost, from the unit roundoff, the number of terms and their magnitude. No estimate
+// claims less than that.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,10 +30,36 @@ struct ErrorEstimate {
     std::optional<long double> extrapolatedError;  // bound on |extrapolated - integral|
     int levels = 0;                                // levels the estimate used
     std::optional<double> observedOrder;           // with three or more levels
-    std::string reason;  // why there is no estimate, or why the regime is not smooth
+    std::string reason;             // why there is no estimate, or why the regime is not smooth
+    int extrapolationSteps = 0;     // Romberg steps behind `extrapolated` (its order 2 + 2 x steps)
+    long double roundingFloor = 0;  // the part of every estimate that rounding alone accounts for
 };
 
-ErrorEstimate EstimateError(const Levels& levels);
+// What the caller knows about the sums behind the levels, for the rounding floor.
+struct SumRounding {
+    // Terms added into the finest value; 0: unknown, the largest grid the window
+    // allows (32000 x 32000) is assumed.
+    std::uint64_t terms = 0;
+    // The finest grid's rule applied to |f J|, in the value's units; 0: unknown, the
+    // largest |level value| stands in (too small where the terms cancel, but then the
+    // differences of the levels carry the rounding noise themselves).
+    long double magnitude = 0;
+    // The sums were compensated: the summation adds no error that grows with the terms.
+    bool compensated = false;
+};
+
+// The trapezoid levels (value[0] the finest) of a composite trapezoid rule.
+ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding = {});
+
+// Nested Clenshaw-Curtis values (value[0] the finest, value[k] the rule with the counts
+// halved k times). `trapezoid` and `error` then hold the finest Clenshaw-Curtis value and
+// its estimate; there is no extrapolation. Smooth means the differences fall faster
+// than any power of h (geometric convergence), which the sharp estimate needs.
+ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding);
+
+// The estimate that goes with the best value: the extrapolated one where there is one.
+std::optional<long double> BestError(const ErrorEstimate& e);
+long double BestValue(const ErrorEstimate& e);
 
 // "smooth", "not smooth or not resolved", "none".
 const char* RegimeName(Regime regime);
