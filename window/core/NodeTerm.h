@@ -1,6 +1,9 @@
 // The term (v x J) x w of one grid node, every operation checked as the processor would
 // trap it: CornerMap, ValFun on the tree, Jacobian and the trapezoid weight. The plain
-// integration adds these terms; the fast path falls back on them node by node.
+// integration adds these terms; the fast path falls back on them node by node. The fast
+// path's twins of this arithmetic, which must stay operation for operation the same:
+// Term (window/core/fast/GridKernels.cpp), ComputeColumns and ComputeRow
+// (window/core/fast/FastGrid.cpp).
 #pragma once
 
 #include <cstdint>

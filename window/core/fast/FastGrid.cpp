@@ -26,13 +26,16 @@ constexpr std::uint64_t kMaxCount = std::uint64_t{1} << 40;
 // Then no operation of the mapping can overflow or give a NaN (so a coordinate the
 // formula does not read need not be computed), and every value of a row or a column
 // lies well inside the range of exact pairs.
-bool Comfortable(long double c) {
+bool InFastRange(long double c) {
     const long double m = std::fabs(c);
     return m == 0 || (m >= 0x1p-800L && m <= 0x1p800L);
 }
 
-// The two precomputations stay out of line and out of interprocedural optimisation,
-// so that they cost one call per line of the grid, not code in every caller.
+// The two precomputations stay out of line and out of interprocedural optimisation, for
+// the same reason as the kernels: the compiler does not model the fault flags, so
+// arithmetic it could see into might be moved across, or folded away from, the clearing
+// and the testing of the flags around the call. An opaque call keeps every flag it
+// raises between the two.
 #if defined(__clang__)
 #define QUADINT_OUT_OF_LINE [[gnu::noinline]]
 #else
@@ -40,7 +43,9 @@ bool Comfortable(long double c) {
 #endif
 
 // 1 - eta, 1 + eta, A and C for columns first..last, as the plain algorithm computes
-// them at every node; false when a value does not split into an exact pair.
+// them at every node; false when a value does not split into an exact pair. The
+// mapping's twins, which must stay operation for operation the same: NodeTerm
+// (window/core/NodeTerm.h), ComputeRow below and Term (GridKernels.cpp).
 QUADINT_OUT_OF_LINE bool ComputeColumns(const GridShape& g, std::uint64_t first, std::uint64_t last,
                                         ColumnValues* out) {
     const Corners& p = g.p;
@@ -57,7 +62,7 @@ QUADINT_OUT_OF_LINE bool ComputeColumns(const GridShape& g, std::uint64_t first,
     }
 }
 
-// 1 - xi, 1 + xi, B and D of row i.
+// 1 - xi, 1 + xi, B and D of row i (twins: see ComputeColumns).
 QUADINT_OUT_OF_LINE bool ComputeRow(const GridShape& g, std::uint64_t i, KernelArgs& args) {
     const Corners& p = g.p;
     const long double xi = g.hX * static_cast<long double>(i) - 1;
@@ -69,6 +74,11 @@ QUADINT_OUT_OF_LINE bool ComputeRow(const GridShape& g, std::uint64_t i, KernelA
 }
 
 // Nodes per stretch: about 200000 operations' worth, a library function counting 50.
+// A stretch is the unit of three costs: the flag test at its end (wants long stretches),
+// the node-by-node redo of a stretch whose flags show a possible fault (wants short
+// ones), and the message processing it holds back until its end (a few milliseconds at
+// most at this size, so the window stays responsive). Rows are cut into stretches of
+// equal length so that threads taking turns get equal shares.
 std::uint64_t StretchNodesFor(const Valfxy::Program& program) {
     std::uint64_t work = program.code.size();
     for (const Valfxy::Instruction& in : program.code)
@@ -100,7 +110,7 @@ std::unique_ptr<FastGrid> FastGrid::Prepare(const Valfxy::ElemDrzewa* tree,
         return nullptr;
     const Corners& p = shape.p;
     for (long double c : {p.x1, p.y1, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4})
-        if (!Comfortable(c)) return nullptr;
+        if (!InFastRange(c)) return nullptr;
     std::optional<Valfxy::Program> program = Valfxy::Flatten(tree);
     if (!program) return nullptr;
 
@@ -128,7 +138,8 @@ FastGrid::Scratch FastGrid::MakeScratch() const {
     return s;
 }
 
-bool FastGrid::Setup(const Stretch& s, int rowLevel, KernelArgs& args, Scratch& scratch) const {
+bool FastGrid::PrepareArgs(const Stretch& s, int rowLevel, KernelArgs& args,
+                           Scratch& scratch) const {
     args.code = program_.code.data();
     args.wide = program_.wide.data();
     args.spill = scratch.spill.data();
@@ -161,7 +172,7 @@ bool FastGrid::AddStretch(const Stretch& s, long double& sum, LevelSums& levels,
     std::feclearexcept(kFaultFlags);
     KernelArgs args;
     const int rowLevel = levels.RowLevel(s.i);
-    if (!Setup(s, rowLevel, args, scratch)) return false;
+    if (!PrepareArgs(s, rowLevel, args, scratch)) return false;
     if (rowLevel == 0) {
         const long double result = kernels_.sum(args, sum);
         if (std::fetestexcept(kFaultFlags)) return false;
@@ -183,12 +194,12 @@ Terms FastGrid::StoreStretch(const Stretch& s, double* hi, double* lo, long doub
     // extended values, and only a fault flag left then makes them unverified.
     std::feclearexcept(kFaultFlags | FE_UNDERFLOW);
     KernelArgs args;
-    if (!Setup(s, 0, args, scratch)) return Terms::Unverified;
+    if (!PrepareArgs(s, 0, args, scratch)) return Terms::Unverified;
     kernels_.store(args, hi, lo, nullptr);
     if (!std::fetestexcept(kFaultFlags | FE_UNDERFLOW)) return Terms::Pairs;
 
     std::feclearexcept(kFaultFlags);
-    if (!Setup(s, 0, args, scratch)) return Terms::Unverified;
+    if (!PrepareArgs(s, 0, args, scratch)) return Terms::Unverified;
     kernels_.store(args, nullptr, nullptr, wide);
     return std::fetestexcept(kFaultFlags) ? Terms::Unverified : Terms::Wide;
 }

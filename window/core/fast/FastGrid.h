@@ -76,7 +76,9 @@ class FastGrid {
 
   private:
     FastGrid(Valfxy::Program program, const GridShape& shape);
-    bool Setup(const Stretch& s, int rowLevel, KernelArgs& args, Scratch& scratch) const;
+    // The kernels' arguments for stretch s (computing its columns when there is no
+    // table); false when a value of its row or columns holds no exact pair.
+    bool PrepareArgs(const Stretch& s, int rowLevel, KernelArgs& args, Scratch& scratch) const;
 
     Valfxy::Program program_;
     GridShape shape_;

@@ -9,7 +9,9 @@ namespace {
 
 // The term of one node, written as the plain algorithm writes it: CornerMap with the
 // shape factors N1..N4 and the four products added in order, the Jacobian, the weight.
-// Only the order of evaluation of independent values differs, never an operation.
+// Only the order of evaluation of independent values differs, never an operation. Its
+// twins, which must stay operation for operation the same: NodeTerm
+// (window/core/NodeTerm.h) and ComputeColumns/ComputeRow (FastGrid.cpp).
 template <bool kX, bool kY, bool kCalls>
 [[gnu::always_inline]] inline long double Term(const KernelArgs& args, std::uint64_t j) {
     // The pairs are read afresh at every node: left to itself the compiler would hoist

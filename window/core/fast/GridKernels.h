@@ -26,7 +26,9 @@ struct KernelArgs {
     Valfxy::ExactPair x1, x2, x3, x4, y1, y2, y3, y4;
     // Row i: 1 - xi, 1 + xi, and B and D of the Jacobian.
     Valfxy::ExactPair rowMinus, rowPlus, b, d;
-    float edgeWeight, innerWeight;  // w at j = 0 or YCount, and between
+    // w at j = 0 or YCount, and between: 1, 2 or 4, exact in a float, whose load costs a
+    // fraction of an extended one, and the product v * J * w rounds as with an extended w.
+    float edgeWeight, innerWeight;
     std::uint64_t first, last, YCount;
     int rowLevel;  // the deepest nested grid row i lies on (LevelSums::RowLevel)
 };

@@ -1,5 +1,24 @@
 // The integration as the window and the console run it: the plain algorithm's result
 // computed by the fast path.
+//
+// The fast path keeps three promises against the plain algorithm (IntegrateReference):
+//   1. the same bits: the result and every level of the nested grids;
+//   2. the first fault at the same node, with the same error;
+//   3. the same gauge and message-pump calls in the same order (a stretch makes its
+//      pump calls together at its end, a few milliseconds late at most).
+// tests/window/core/fast/IntegrateDifferentialTest.cpp holds it to them.
+//
+// Reading order:
+//   formula/program/Program.h     the formula flattened into accumulator operations
+//   formula/program/RunProgram.h  their interpreter, with Unchecked.h (operations that
+//                                 only raise the processor's sticky flags) and
+//                                 ExactPair.h (extended values as two doubles)
+//   GridKernels.h/.cpp            the hot loops over one stretch of a row
+//   FastGrid.h/.cpp               a grid prepared: hoisted row and column values,
+//                                 stretches, the flag test around each
+//   CheckedNodes.h/.cpp           the node-by-node redo of a flagged stretch
+//   StoredTerms.h, TermWorkers.h  helper threads computing terms ahead
+//   Integrate.cpp                 the walks that tie them together
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,28 @@
 #include "window/core/fast/TermWorkers.h"
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <new>
 #include <system_error>
 
 namespace quadint {
+namespace {
+
+std::mutex trialsMutex;
+WorkerTrials trials;
+
+WorkerTrials CurrentTrials() {
+    const std::lock_guard lock(trialsMutex);
+    return trials;
+}
+
+}  // namespace
+
+void SetWorkerTrials(const WorkerTrials& t) {
+    const std::lock_guard lock(trialsMutex);
+    trials = t;
+}
 
 TermWorkers::TermWorkers(const FastGrid& grid, unsigned helpers)
     : grid_(grid),
@@ -11,10 +30,16 @@ TermWorkers::TermWorkers(const FastGrid& grid, unsigned helpers)
       count_((grid.shape().XCount + 1) * perRow_),
       ringSize_(std::min<std::uint64_t>(4 * (std::uint64_t{helpers} + 1), kMaxRing)),
       period_(std::uint64_t{helpers} + 1),
-      ring_(new Slot[ringSize_]) {
+      ring_(new Slot[ringSize_]),
+      trials_(CurrentTrials()) {
     std::fegetenv(&environment_);
     try {
-        for (unsigned h = 0; h < helpers; ++h) threads_.emplace_back([this] { Help(); });
+        for (unsigned h = 0; h < helpers; ++h) {
+            if (h >= trials_.threadsThatStart)
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            threads_.emplace_back([this] { Help(); });
+        }
     } catch (const std::system_error&) {
         // Fewer threads than asked for: the caller computes what no helper takes.
     } catch (...) {
@@ -39,6 +64,7 @@ void TermWorkers::Help() {
     std::fesetenv(&environment_);
     FastGrid::Scratch scratch;
     try {
+        if (trials_.scratchFails) throw std::bad_alloc();
         scratch = grid_.MakeScratch();
     } catch (...) {
         return;  // nothing taken yet: the others and the caller do the work
@@ -53,11 +79,13 @@ void TermWorkers::Help() {
              c = consumed_.load(std::memory_order_acquire))
             consumed_.wait(c, std::memory_order_acquire);
         if (stop_.load()) return;
-        Store(k, scratch);
+        Store(k, scratch, true);
     }
 }
 
-void TermWorkers::Store(std::uint64_t k, FastGrid::Scratch& scratch) {
+void TermWorkers::Store(std::uint64_t k, FastGrid::Scratch& scratch, bool byHelper) {
+    if (byHelper && trials_.storeDelayMicroseconds != 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(trials_.storeDelayMicroseconds));
     Slot& slot = ring_[k % ringSize_];
     try {
         slot.terms.form =
@@ -84,7 +112,8 @@ const StoredTerms* TermWorkers::Next(std::uint64_t k, FastGrid::Scratch& scratch
         // A helper has it. Store the next stretch nobody has taken meanwhile, if its slot
         // is free (slots up to k + ringSize_ are: every stretch below k is done with).
         if (c < count_ && c < k + ringSize_) {
-            if (claimed_.compare_exchange_strong(c, c + 1) && !CallersOwn(c)) Store(c, scratch);
+            if (claimed_.compare_exchange_strong(c, c + 1) && !CallersOwn(c))
+                Store(c, scratch, false);
             continue;
         }
         slot.ready.wait(ready, std::memory_order_acquire);

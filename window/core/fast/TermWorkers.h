@@ -21,6 +21,17 @@
 
 namespace quadint {
 
+// What tests make the helpers do, to reach the branches a healthy machine seldom takes:
+// read when an integration starts its helpers. Not for the programs.
+struct WorkerTrials {
+    unsigned threadsThatStart = ~0u;      // later helpers fail to start, as when the
+                                          // system refuses a thread
+    bool scratchFails = false;            // no helper gets its memory
+    unsigned storeDelayMicroseconds = 0;  // helpers pause before each stretch they store,
+                                          // so the caller overtakes them
+};
+void SetWorkerTrials(const WorkerTrials& trials);
+
 class TermWorkers {
   public:
     // Stretch k is the grid's (k % StretchesPerRow())-th stretch of row
@@ -50,7 +61,7 @@ class TermWorkers {
 
     bool CallersOwn(std::uint64_t k) const { return k % period_ == 0; }
     void Help();
-    void Store(std::uint64_t k, FastGrid::Scratch& scratch);
+    void Store(std::uint64_t k, FastGrid::Scratch& scratch, bool byHelper);
     void Stop();
 
     const FastGrid& grid_;
@@ -64,6 +75,7 @@ class TermWorkers {
     std::atomic<std::uint64_t> consumed_{0};  // stretches below it are done with
     std::atomic<bool> stop_{false};
     std::vector<std::thread> threads_;
+    WorkerTrials trials_;
 };
 
 }  // namespace quadint

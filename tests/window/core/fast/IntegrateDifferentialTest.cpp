@@ -19,6 +19,7 @@
 #include "tests/window/core/fast/RandomFormula.h"
 #include "window/core/Integration.h"
 #include "window/core/fast/Integrate.h"
+#include "window/core/fast/TermWorkers.h"
 
 namespace {
 
@@ -207,6 +208,63 @@ TEST(IntegrateDifferential, CallbackErrors) {
                          f.root(), 300, 250, kQuad, gauge, [] {}, threads),
                      platform::Exception);
         EXPECT_EQ(gauges, 5);
+    }
+}
+
+// Grids too large to finish, stopped by the message pump after `pumps` calls: up to
+// there the fast path (or the plain algorithm it hands them to) makes the same calls.
+void ExpectSameUntilStopped(const Case& c, int pumps, std::initializer_list<unsigned> threads) {
+    Formula f(c.formula);
+    const auto stopping = [pumps](const quadint::ProcessMessagesFn& record) {
+        return [record, pumps, n = 0]() mutable {
+            record();
+            if (++n == pumps) throw platform::Exception("stop");
+        };
+    };
+    const Outcome plain = Record([&](const auto& gauge, const auto& pump, auto*) {
+        return quadint::IntegrateReference(f.root(), c.XCount, c.YCount, c.p, gauge,
+                                           stopping(pump));
+    });
+    EXPECT_NE(plain.error.find("stop"), std::string::npos) << Name(c);
+    for (unsigned t : threads) {
+        const Outcome fast = Record([&](const auto& gauge, const auto& pump, auto*) {
+            return quadint::Integrate(f.root(), c.XCount, c.YCount, c.p, gauge, stopping(pump), t);
+        });
+        EXPECT_EQ(Difference(plain, fast), "") << Name(c) << ", threads " << t;
+    }
+}
+
+// Counts of 2^40 and more go to the plain algorithm; 2^18 columns and more are computed
+// per stretch instead of from a table.
+TEST(IntegrateDifferential, HugeCounts) {
+    const std::uint64_t huge = std::uint64_t{1} << 40;
+    ExpectSameUntilStopped({"X*Y+1", kQuad, huge, 300}, 40, {1, 2});
+    ExpectSameUntilStopped({"X*Y+1", kQuad, 3, huge}, 40, {1, 2});
+    ExpectSameUntilStopped({"X*Y+1", kQuad, huge + 1, huge - 1}, 25, {1, 2});
+    for (const char* formula : {"X*Y+1", "SIN(X)*COS(Y)+EXP(-(X*X+Y*Y))"})
+        ExpectSameAsPlain({formula, kQuad, 2, std::uint64_t{1} << 18}, {1, 2});
+    ExpectSameAsPlain({"1/(X-Y+0.25)", kQuad, 2, (std::uint64_t{1} << 18) + 3}, {1, 2});
+}
+
+// The helpers' rare branches: a helper that cannot start or cannot get its memory, and
+// helpers so slow that the caller takes their stretches over or stores ahead itself.
+TEST(IntegrateDifferential, HelpersInTrouble) {
+    struct Trial {
+        const char* name;
+        quadint::WorkerTrials trials;
+    };
+    const Trial trials[] = {
+        {"no helper starts", {.threadsThatStart = 0}},
+        {"one helper of two starts", {.threadsThatStart = 1}},
+        {"no helper gets its memory", {.scratchFails = true}},
+        {"slow helpers", {.storeDelayMicroseconds = 300}},
+    };
+    for (const Trial& t : trials) {
+        quadint::SetWorkerTrials(t.trials);
+        ExpectSameAsPlain({"X*Y+1", kQuad, 300, 256}, {2, 3});
+        ExpectSameAsPlain({"1/(X+Y-3)", kRectangle, 300, 256}, {2, 3});  // the last node faults
+        quadint::SetWorkerTrials({});
+        if (HasFailure()) ADD_FAILURE() << t.name;
     }
 }
 
