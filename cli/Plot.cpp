@@ -1,0 +1,99 @@
+// --plot FILE in a build with Qt: the region window's picture, written to a file.
+#include "cli/Plot.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <clocale>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/Conversions.h"
+#include "platform/Cp1250.h"
+#include "platform/Exceptions.h"
+#include "window/picture/RegionPicture.h"
+
+namespace quadint::cli {
+namespace {
+
+// Qt's notes while it starts without a session (no XDG_RUNTIME_DIR and the like) are
+// no business of the console's user: only its errors go through.
+QtMessageHandler previousHandler = nullptr;
+
+void DropNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    if (previousHandler)
+        previousHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// Text needs fonts, and fonts need a QGuiApplication. The console has none and may run
+// without a display: for the drawing it makes one on the offscreen platform, named on
+// its command line so that the environment stays as the user set it. Qt sets the C
+// locale from the environment; it is put back, so the rest of the run (the system's
+// error texts among it) is as before.
+class DrawingApplication {
+  public:
+    DrawingApplication() {
+        if (QCoreApplication::instance()) {
+            if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                throw platform::Exception(
+                    "--plot cannot draw beside a console-only Qt application");
+            return;
+        }
+        if (const char* locale = std::setlocale(LC_ALL, nullptr)) savedLocale_ = locale;
+        previousHandler = qInstallMessageHandler(DropNotes);
+        ownsApplication_ = true;
+        try {
+            application_.emplace(argc_, argv_);
+        } catch (...) {
+            Restore();
+            throw;
+        }
+    }
+    ~DrawingApplication() {
+        if (ownsApplication_) Restore();
+    }
+    DrawingApplication(const DrawingApplication&) = delete;
+    DrawingApplication& operator=(const DrawingApplication&) = delete;
+
+  private:
+    void Restore() {
+        application_.reset();
+        qInstallMessageHandler(previousHandler);
+        if (savedLocale_) std::setlocale(LC_ALL, savedLocale_->c_str());
+    }
+
+    bool ownsApplication_ = false;
+    // QGuiApplication keeps references to these for its whole life.
+    char name_[12] = "quadint-cli";
+    char platformOption_[10] = "-platform";
+    char platform_[10] = "offscreen";
+    char* argv_[4] = {name_, platformOption_, platform_, nullptr};
+    int argc_ = 3;
+    std::optional<std::string> savedLocale_;
+    std::optional<QGuiApplication> application_;
+};
+
+}  // namespace
+
+void WriteRegionPlot(const std::string& file, const CalculationInput& input) {
+    try {
+        const picture::PictureFormat format = picture::PictureFormatOf(file);
+        QByteArray bytes;
+        {
+            const DrawingApplication application;
+            bytes = picture::EncodeRegionPicture(
+                format, input,
+                {.decimalSeparator = platform::LocaleDecimalSeparator(), .note = {}});
+        }
+        picture::WriteFileBytes(
+            file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const picture::PictureError& e) {
+        // The messages travel in the engine's code page; the name came in UTF-8.
+        throw platform::Exception(platform::Utf8ToCp1250(std::string("quadint-cli: ") + e.what()));
+    }
+}
+
+}  // namespace quadint::cli
