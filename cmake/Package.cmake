@@ -1,0 +1,40 @@
+# `cpack -G DEB` from an installed build: quadint_<version>_amd64.deb under /usr, its
+# dependencies read from the programs by dpkg-shlibdeps (Debian's dpkg-dev). Desktops
+# pick up the entry and the icon through the file triggers of desktop-file-utils and
+# the icon cache, so the package needs no maintainer scripts of its own.
+if(NOT QUADINT_INSTALL)
+    return()
+endif()
+
+set(QUADINT_PACKAGE_MAINTAINER "quadint maintainers <maintainers@quadint.invalid>"
+    CACHE STRING "The Maintainer field of the .deb: name <e-mail>")
+
+set(CPACK_PACKAGE_NAME quadint)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${QUADINT_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "double integral of a formula over a quadrilateral")
+# The extended description as the control file wants it: lines under 80 columns, a
+# blank line between paragraphs (CPack indents it).
+set(CPACK_PACKAGE_DESCRIPTION [[
+quadint computes the double integral of a formula f(x, y) over a plane
+quadrilateral given by its four corners: the composite trapezoidal rule on a
+bilinearly mapped grid, in 80-bit extended precision, on every core.
+
+It comes as a window (quadint) and as a console program (quadint-cli) that
+prints the result on one line for scripts and terminals.]])
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The icon theme every desktop falls back on: the hicolor icons are found through it.
+if(QUADINT_GUI)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "hicolor-icon-theme")
+endif()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+include(CPack)
