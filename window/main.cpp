@@ -1,6 +1,7 @@
 // The program entry: the application object, the main window, the message loop.
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QList>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,7 @@ int main(int argc, char* argv[]) {
     previousHandler = qInstallMessageHandler(HoldStartupMessage);
     QApplication application(argc, argv);
     PassHeldMessages();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quadint.png")));
     // No free font has MS Sans Serif's shapes; Liberation Sans is the closest in width.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
 
