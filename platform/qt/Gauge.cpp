@@ -57,13 +57,16 @@ void Gauge::paintEvent(QPaintEvent*) {
     painter.fillRect(bar, foreColor_);
     if (!showText_) return;
 
-    // Every pixel of the text is the inverse of what lies beneath it: black on the white
-    // background, the bar's complement over the bar. Hard-edged glyphs keep it two-coloured.
-    QFont textFont = font();
-    textFont.setStyleStrategy(QFont::NoAntialias);
-    painter.setFont(textFont);
-    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-    painter.drawText(all, Qt::AlignCenter, QString::number(percent_) + u'%');
+    // The percentage reads over both parts: the highlighted text colour over the bar,
+    // the normal text colour over the background, each clipped to its part.
+    const QString text = QString::number(percent_) + u'%';
+    painter.setFont(font());
+    painter.setClipRect(bar);
+    painter.setPen(palette().color(QPalette::HighlightedText));
+    painter.drawText(all, Qt::AlignCenter, text);
+    painter.setClipRect(QRect(bar.right() + 1, all.top(), all.width() - bar.width(), all.height()));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(all, Qt::AlignCenter, text);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // A progress gauge: a horizontal bar growing from the left over a white background,
-// with the whole percent of its position centred on it, inverting against the bar.
+// with the whole percent of its position centred on it, in the highlighted text colour
+// where it lies over the bar and the normal text colour elsewhere.
 #pragma once
 
 #include <QColor>

@@ -1,5 +1,8 @@
 #include <QImage>
 #include <QtTest>
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "platform/qt/Gauge.h"
 #include "tests/platform/qt/WidgetTests.h"
@@ -17,8 +20,26 @@ class PaintCounter : public QObject {
     }
 };
 
-QRgb Inverse(QRgb c) {
-    return qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c));
+// Where `pixel` lies between `from` (0) and `to` (1), the same share of the way in every
+// channel (within rounding); -1 when it is no blend of the two.
+double BlendFactor(QRgb pixel, QRgb from, QRgb to) {
+    const int p[] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+    const int a[] = {qRed(from), qGreen(from), qBlue(from)};
+    const int b[] = {qRed(to), qGreen(to), qBlue(to)};
+    double low = 0, high = 1;
+    for (int c = 0; c < 3; ++c) {
+        const int span = b[c] - a[c];
+        const double tolerance = 3;
+        if (std::abs(span) <= 2 * tolerance) {
+            if (std::abs(p[c] - a[c]) > tolerance + std::abs(span)) return -1;
+            continue;
+        }
+        double t1 = (p[c] - tolerance - a[c]) / span, t2 = (p[c] + tolerance - a[c]) / span;
+        if (t1 > t2) std::swap(t1, t2);
+        low = std::max(low, t1);
+        high = std::min(high, t2);
+    }
+    return low <= high ? (low + high) / 2 : -1;
 }
 
 }  // namespace
@@ -73,14 +94,17 @@ class GaugeTest : public QObject {
         }
     }
 
-    // The text inverts what lies beneath: black on the white background, the bar's
-    // complement over the bar.
-    void textInvertsAgainstTheBar_data() {
+    // The percentage contrasts with what lies beneath it: the highlighted text colour
+    // over the bar, the text colour over the white background, smoothed at its edges.
+    // Every pixel is its part's background, its text colour, or a blend of the two; at
+    // 50% the text straddles the end of the bar.
+    void textContrastsWithWhatLiesBeneath_data() {
         QTest::addColumn<qint64>("position");
         QTest::newRow("0%") << qint64(0);
+        QTest::newRow("50%") << qint64(5000);
         QTest::newRow("100%") << qint64(10000);
     }
-    void textInvertsAgainstTheBar() {
+    void textContrastsWithWhatLiesBeneath() {
         QFETCH(qint64, position);
         platform::Gauge gauge;
         gauge.setMaxValue(10000);
@@ -90,19 +114,29 @@ class GaugeTest : public QObject {
         bold.setPixelSize(11);
         gauge.setFont(bold);
         gauge.setProgress(position);
-        const QRgb beneath = position == 0 ? qRgb(255, 255, 255) : gauge.foreColor().rgb();
+        const QPalette palette = gauge.palette();
+        const int barEnd = static_cast<int>(805 * position / 10000);
         const QImage image = gauge.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        int textPixels = 0;
+        struct Part {
+            QRgb beneath, text;
+            int textPixels = 0, smoothed = 0;
+        };
+        Part bar{gauge.foreColor().rgb(), palette.color(QPalette::HighlightedText).rgb()};
+        Part rest{qRgb(255, 255, 255), palette.color(QPalette::Text).rgb()};
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
-                const QRgb pixel = image.pixel(x, y) | 0xFF000000u;
-                if (pixel == Inverse(beneath))
-                    ++textPixels;
-                else
-                    QCOMPARE(pixel, beneath);
+                Part& part = x < barEnd ? bar : rest;
+                const double t = BlendFactor(image.pixel(x, y), part.beneath, part.text);
+                QVERIFY2(t >= 0, qPrintable(QString("pixel %1, %2 is no blend").arg(x).arg(y)));
+                part.textPixels += t > 0.5;
+                part.smoothed += t > 0.1 && t < 0.9;
             }
         }
-        QVERIFY(textPixels > 10);
+        for (const Part* part : {&bar, &rest}) {
+            if (part == &bar ? position == 0 : position == 10000) continue;
+            QVERIFY(part->textPixels > 5);
+            QVERIFY(part->smoothed > 0);
+        }
     }
 };
 

@@ -8,5 +8,7 @@ int main(int argc, char** argv) {
     failures += RunGaugeTests(argc, argv);
     failures += RunUpDownTests(argc, argv);
     failures += RunErrorDisplayTests(argc, argv);
+    failures += RunPushButtonTests(argc, argv);
+    failures += RunScreenPlacementTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -4,3 +4,5 @@
 int RunGaugeTests(int argc, char** argv);
 int RunUpDownTests(int argc, char** argv);
 int RunErrorDisplayTests(int argc, char** argv);
+int RunPushButtonTests(int argc, char** argv);
+int RunScreenPlacementTests(int argc, char** argv);
