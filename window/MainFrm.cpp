@@ -1,7 +1,9 @@
 #include "window/MainFrm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <algorithm>
 #include <limits>
@@ -105,6 +107,18 @@ void TMain::WireEvents() {
     }
     FocusWatch = connect(qApp, &QApplication::focusChanged, this,
                          [this](QWidget*, QWidget* now) { FocusMoved(now); });
+
+    // The picture of B: F2 anywhere in the window, or the integral sign's context menu.
+    auto* showRegion = new QAction(QStringLiteral("Show the region B"), this);
+    showRegion->setShortcut(Qt::Key_F2);
+    connect(showRegion, &QAction::triggered, this,
+            [this] { platform::RunHandler([this] { ShowRegionWindow(); }); });
+    addAction(showRegion);
+    ui->Image1->addAction(showRegion);
+    ui->Image1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const QLineEdit* field :
+         {ui->x1, ui->y1, ui->x2, ui->y2, ui->x3, ui->y3, ui->x4, ui->y4, ui->XCount, ui->YCount})
+        connect(field, &QLineEdit::textChanged, this, [this] { FollowRegion(); });
 }
 
 // The focus has landed on `now`. Only a move between this window's own controls is an
@@ -180,6 +194,8 @@ void TMain::CalcClick(QObject*) {
     CloseRequested = false;
     const platform::InputBlocker inputIgnored(this, [this] { CloseRequested = true; });
     const platform::BusyCursor hourglass;
+    // The picture follows every calculation, however it ends.
+    const auto followRegion = qScopeGuard([this] { FollowRegion(); });
     platform::ProcessMessages();
 
     const std::string text = FunctionText();
@@ -215,6 +231,23 @@ void TMain::UpDown1Changing(QObject* Sender, bool&) {
 
 void TMain::Button2Click(QObject*) {
     close();
+}
+
+// Under the main window the first time; shown again, it catches up with the fields.
+void TMain::ShowRegionWindow() {
+    if (!RegionWin) {
+        RegionWin = new RegionWindow(this);
+        RegionWin->PlaceBelow(this);
+    }
+    RegionWin->Follow(Fields());
+    RegionWin->show();
+    RegionWin->raise();
+}
+
+// Only a shown picture follows the fields; this may run while a calculation unwinds.
+void TMain::FollowRegion() {
+    if (RegionWin && RegionWin->isVisible())
+        platform::RunHandler([this] { RegionWin->Follow(Fields()); });
 }
 
 long double TMain::Integrate(std::uint64_t xCount, std::uint64_t yCount,

@@ -10,6 +10,7 @@
 
 #include "formula/Valfxy.h"
 #include "platform/qt/MessagePump.h"
+#include "window/RegionWindow.h"
 #include "window/core/Calculation.h"
 
 namespace Ui {
@@ -44,6 +45,8 @@ class TMain : public QWidget {
 
   private:
     void WireEvents();
+    void ShowRegionWindow();
+    void FollowRegion();
     void ScaleFonts();
     void CentreOnScreen();
     quadint::FieldTexts Fields() const;
@@ -64,6 +67,8 @@ class TMain : public QWidget {
     // to wait for. The calculation ends at its next message pump, then the window closes.
     bool CloseRequested = false;
     QMetaObject::Connection FocusWatch;
+    // The picture of B, made when first shown; a child, it goes with the window.
+    QPointer<RegionWindow> RegionWin;
 
     // The GUI tests look at the held tree and the remembered text.
     friend class MainWindowTest;

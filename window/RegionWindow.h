@@ -1,0 +1,37 @@
+// A small window beside the main one with the picture of the region B; it follows the
+// corner and count fields as they change.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "window/core/Calculation.h"
+
+class RegionWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit RegionWindow(QWidget* parent = nullptr);
+
+    // Draws the region the fields describe (Windows-1250 texts, as the main window's
+    // fields give them). Fields that do not convert keep the last picture, and its
+    // caption says why.
+    void Follow(const quadint::FieldTexts& fields);
+
+    // Puts the window under `owner` (over it when the screen has no room below).
+    void PlaceBelow(const QWidget* owner);
+
+    // What the picture shows: the last input that converted, and the note under it.
+    const std::optional<quadint::CalculationInput>& Shown() const { return Input; }
+    const std::string& Note() const { return NoteText; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    std::optional<quadint::CalculationInput> Input;
+    std::string NoteText;
+    char Separator = '.';
+};
