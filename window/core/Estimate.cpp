@@ -20,21 +20,23 @@ constexpr long double kSumGrowth = 2;
 constexpr std::uint64_t kUnknownTerms = 32001ULL * 32001ULL;
 
 // The finest ratio of level differences counts as 4 (order 2) within this factor.
-constexpr long double kSmoothBand = 1.2L;
+constexpr long double kSmoothBand = 1.15L;
 // A Romberg column's ratio counts as 4^(m+1) within this factor.
-constexpr long double kColumnBand = 1.6L;
+constexpr long double kColumnBand = 1.3L;
 // Differences within this many rounding floors are rounding noise.
 constexpr long double kNoiseFloors = 2;
 constexpr long double kTrapezoidSafety = 1.25L;
-constexpr long double kCautiousSafety = 1.5L;
+constexpr long double kCautiousSafety = 3;
 constexpr long double kTwoLevelSafety = 2;
+constexpr long double kUncheckedColumnSafety = 2;
+constexpr long double kColumnSafety = 8;
 
-// Clenshaw-Curtis: a difference falls geometrically when the finest step shrinks it at
-// least this much and at least kAcceleration times (in logarithms) the step before it.
-constexpr long double kGeometricDrop = 8;
-constexpr long double kAcceleration = 1.5L;
-// The finest value's error as |d0| x q^kGeometricPower (q = |d0 / d1|), times the safety.
-constexpr long double kGeometricPower = 1.5L;
+// Clenshaw-Curtis: the finest ratio of differences q = d0 / d1 must be at most
+// kSteadyRatio, and not kSlowdown times the ratio before it; kFastRatio or less is the
+// smooth regime.
+constexpr long double kSteadyRatio = 0.5L;
+constexpr long double kSlowdown = 2;
+constexpr long double kFastRatio = 0.125L;
 constexpr long double kGeometricSafety = 4;
 
 // The leading levels that are finite: a coarse level's sum is unchecked and may have
@@ -88,43 +90,47 @@ std::vector<std::vector<long double>> Romberg(const std::vector<long double>& t)
     return r;
 }
 
-// Smooth regime: climbs the Romberg columns while each one converges at its order, and
-// estimates the value it stops at.
+// Smooth regime: climbs the Romberg columns while each one converges at its order
+// (its two finest differences fall by 4^(m+1)), and gives the highest confirmed column's
+// finest value with an estimate from that order. Without a confirmed column the first
+// extrapolation is given with a cautious estimate.
 void Extrapolate(const std::vector<long double>& t, long double floor, ErrorEstimate& e) {
     const auto r = Romberg(t);
     const std::size_t n = t.size();
-    // Column m's differences e(k) = r[m][k] - r[m][k+1]; the column is confirmed when the
-    // two finest fall by 4^(m+1), or are both rounding noise.
-    auto diff = [&](std::size_t m, std::size_t k) { return r[m][k] - r[m][k + 1]; };
+    auto diff = [&](std::size_t m, std::size_t k) { return std::fabs(r[m][k] - r[m][k + 1]); };
     std::size_t best = 1;
-    long double expected = 16;
-    bool atFloor = false;
-    for (std::size_t m = 1; m + 3 <= n; ++m, expected *= 4) {
+    bool confirmed = false, atFloor = false;
+    long double order = 16;  // 4^(best + 1)
+    for (std::size_t m = 1; m + 3 <= n; ++m) {
         const long double e0 = diff(m, 0), e1 = diff(m, 1);
-        if (std::fabs(e0) <= kNoiseFloors * floor && std::fabs(e1) <= kNoiseFloors * floor) {
+        const long double expected = std::ldexp(1.0L, 2 * static_cast<int>(m) + 2);
+        if (e0 <= kNoiseFloors * floor && e1 <= kNoiseFloors * floor) {
+            best = m;
             atFloor = true;
             break;
         }
         if (!RatioNear(e1, e0, expected, kColumnBand)) break;
-        best = m + 1;
+        best = m;
+        order = expected;
+        confirmed = true;
     }
-    best = std::min(best, n - 2);
-    const long double value = r[best][0];
-    // Undivided: the difference to the next coarser level's value of the same column,
-    // which bounds the finer one's error as long as the column converges at all; the
-    // coarser difference, scaled by the column's order, guards a difference that
-    // vanished by chance.
-    long double bound = std::fabs(diff(best, 0));
-    if (best + 3 <= n) {
-        long double scale = 1;
-        for (std::size_t m = 0; m <= best; ++m) scale *= 4;
-        bound = std::max(bound, std::fabs(diff(best, 1)) / scale);
+    long double bound;
+    if (atFloor) {
+        bound = kNoiseFloors * floor;
+    } else if (confirmed) {
+        // The column's error is e0 / (4^(m+1) - 1); the coarser difference, scaled by the
+        // order, guards an e0 that vanished by chance.
+        bound = kColumnSafety * std::max(diff(best, 0), diff(best, 1) / order) / (order - 1);
+    } else if (n >= 4) {
+        // Order unknown: the coarser difference whole, with the safety of a guess.
+        bound = kUncheckedColumnSafety * std::max(diff(1, 0), diff(1, 1));
+    } else {
+        bound = kUncheckedColumnSafety * diff(1, 0);
     }
-    if (atFloor) bound = std::min(bound, kNoiseFloors * floor);
-    e.extrapolated = value;
+    e.extrapolated = r[best][0];
     e.extrapolatedError = bound + floor;
     e.extrapolationSteps = static_cast<int>(best);
-    e.error = kTrapezoidSafety * std::fabs(t[0] - value) + *e.extrapolatedError;
+    e.error = kTrapezoidSafety * std::fabs(t[0] - r[best][0]) + *e.extrapolatedError;
 }
 
 }  // namespace
@@ -158,11 +164,12 @@ ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding) {
         Extrapolate(t, floor, e);
         return e;
     }
-    // Cautious: as if the error fell only as h, and the finest difference might have
-    // vanished by chance.
+    // Cautious: as if the error fell only as h, and not even that from one level to the
+    // next (a step between nodes moves on each level), so that the finest differences
+    // might have vanished by chance.
     long double spread = std::fabs(d0);
-    long double scale = 2;
-    for (std::size_t k = 1; k + 1 < t.size() && k <= 2; ++k, scale *= 2)
+    long double scale = 1;
+    for (std::size_t k = 1; k + 1 < t.size() && k <= 3; ++k, scale *= 2)
         spread = std::max(spread, std::fabs(t[k] - t[k + 1]) / scale);
     e.error = kCautiousSafety * spread + floor;
     e.reason = "the levels do not converge as h^2";
@@ -196,17 +203,20 @@ ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRoundin
         e.error = kNoiseFloors * floor + floor;
         return e;
     }
-    // Geometric: the finest step cut the difference sharply, and (with a fourth level)
-    // more sharply than the step before, as a rate that doubles with the count does.
-    bool geometric = d0 * kGeometricDrop <= d1;
-    if (geometric && t.size() >= 4) {
+    // Converging steadily: the finest step at least halved the difference, and (with a
+    // fourth level) not by less than half as much as the step before. The next step then
+    // shrinks it at least as much again, so the finest value's error is about d0 x q;
+    // fast convergence (q of 1/8 or less) is the smooth regime the rule is made for.
+    const long double q = d0 / d1;
+    bool steady = q <= kSteadyRatio;
+    if (steady && t.size() >= 4) {
         const long double d2 = std::fabs(t[2] - t[3]);
-        geometric = d1 < d2 && std::log(d1 / d0) >= kAcceleration * std::log(d2 / d1);
+        steady = d1 < d2 && q <= kSlowdown * (d1 / d2);
     }
-    if (geometric) {
-        e.regime = Regime::Smooth;
-        const long double q = d0 / d1;
-        e.error = std::max(kGeometricSafety * d0 * std::pow(q, kGeometricPower), floor) + floor;
+    if (steady) {
+        e.regime = q <= kFastRatio ? Regime::Smooth : Regime::NotSmooth;
+        if (e.regime != Regime::Smooth) e.reason = "the levels converge, but slowly";
+        e.error = std::max(kGeometricSafety * d0 * q, floor) + floor;
         return e;
     }
     long double spread = d0;
@@ -214,7 +224,7 @@ ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRoundin
     for (std::size_t k = 1; k + 1 < t.size() && k <= 2; ++k, scale *= 2)
         spread = std::max(spread, std::fabs(t[k] - t[k + 1]) / scale);
     e.error = kCautiousSafety * spread + floor;
-    e.reason = "the levels do not converge geometrically";
+    e.reason = "the levels do not converge steadily";
     return e;
 }
 

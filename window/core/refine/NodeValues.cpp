@@ -39,6 +39,7 @@ NodeValues::NodeValues(Valfxy::ElemDrzewa* tree) : tree_(tree), program_(Valfxy:
 
 void NodeValues::Row(const Corners& p, long double xi, std::span<const long double> etas,
                      std::span<long double> out) {
+    evaluated_ += etas.size();
     if (program_) {
         std::feclearexcept(kFaultFlags);
         if (program_->callsLibrary)

@@ -4,6 +4,7 @@
 // ValFun), which raise the error the plain algorithm raises at that point.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -23,6 +24,9 @@ class NodeValues {
     void Row(const Corners& p, long double xi, std::span<const long double> etas,
              std::span<long double> out);
 
+    // Points evaluated so far (a checked redo counts once).
+    std::uint64_t Evaluated() const { return evaluated_; }
+
   private:
     void RowChecked(const Corners& p, long double xi, std::span<const long double> etas,
                     std::span<long double> out) const;
@@ -30,6 +34,7 @@ class NodeValues {
     Valfxy::ElemDrzewa* tree_;
     std::optional<Valfxy::Program> program_;
     std::vector<long double> spill_;
+    std::uint64_t evaluated_ = 0;
 };
 
 // Adds terms without losing their low bits (Neumaier): the refining runs add many terms

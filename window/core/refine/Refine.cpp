@@ -271,7 +271,7 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
         result.valueError = BestError(result.estimate);
         result.XCount = grids[0].XCount();
         result.YCount = grids[0].YCount();
-        result.nodes = static_cast<std::uint64_t>(nodes);
+        result.nodes = values.Evaluated();
         if (!request.relativeTolerance) break;
 
         result.target = std::max(*request.relativeTolerance * std::fabs(result.value),

@@ -1,0 +1,242 @@
+#!/usr/bin/python3
+"""Measures quadint's error estimates and tolerance runs on the test set (cases.py)
+against the references (references.tsv, made by refs.py) and prints the goal table.
+
+It builds nothing: it runs a built quadint-cli (default build/cli/quadint-cli, or the
+QUADINT_CLI environment variable, or --cli PATH). scipy's dblquad runs beside it on the
+same integrands for the comparison.
+
+    /usr/bin/python3 bench/accuracy/run.py [--cli PATH] [--quick] [--details]
+"""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+from fractions import Fraction
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import cases as cs  # noqa: E402
+
+COUNTS = [16, 24, 32, 48, 64, 96, 100, 128, 200, 256, 512, 1024, 2048]
+ODD_COUNTS = [15, 101]  # no estimate may appear
+TOLERANCES = [1e-10, 1e-13]
+NOT_SMOOTH_TOLERANCE = 1e-6
+NOT_SMOOTH_BUDGET = 10_000_000
+
+
+def load_references():
+    refs = {}
+    with open(os.path.join(HERE, "references.tsv")) as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            name, value = line.rstrip("\n").split("\t")
+            refs[name] = Fraction(value)
+    return refs
+
+
+def quadint(cli, case, *args):
+    cmd = [cli, "--json", "--threads", "1", "--points", *cs.corner_args(case), *args, "--",
+           case.formula]
+    p = subprocess.run(cmd, capture_output=True, text=True, env={**os.environ, "LC_ALL": "C"})
+    if p.returncode not in (0, 3):
+        raise RuntimeError(f"{' '.join(cmd)}: {p.returncode} {p.stderr}")
+    # Fractions: a Python float would drop the last digits of the 80-bit value.
+    return json.loads(p.stdout, parse_float=Fraction)
+
+
+def err(value, ref):
+    """|value - ref| (value as the decimal quadint printed, or a float)."""
+    return float(abs(Fraction(value) - ref)) if value is not None else None
+
+
+def num(v):
+    return float(v) if v is not None else None
+
+
+def fixed_runs(cli, cases, refs, counts, jobs):
+    rows = []
+
+    def one(item):
+        case, n = item
+        r = quadint(cli, case, "--counts", str(n), str(n))
+        ref = refs[case.name]
+        return {
+            "case": case, "n": n, "regime": r["regime"],
+            "t_err": err(r["trapezoid"], ref), "t_est": num(r["estimate"]),
+            "x_err": err(r["extrapolated"], ref), "x_est": num(r["extrapolated_estimate"]),
+        }
+
+    items = [(c, n) for c in cases for n in counts]
+    with ThreadPoolExecutor(jobs) as pool:
+        rows = list(pool.map(one, items))
+    return rows
+
+
+def tolerance_runs(cli, cases, refs, rule, tol, jobs, budget=None):
+    def one(case):
+        extra = ["--max-nodes", str(budget)] if budget else []
+        r = quadint(cli, case, "--tol", repr(tol), "--rule", rule, *extra)
+        ref = refs[case.name]
+        true = err(r["value"], ref)
+        target = tol * float(abs(ref))
+        return {"case": case, "nodes": r["nodes"], "converged": r["converged"],
+                "true": true, "target": target,
+                "est": num(r["extrapolated_estimate"] if r["extrapolated_estimate"] is not None
+                           else r["estimate"])}
+
+    with ThreadPoolExecutor(jobs) as pool:
+        return list(pool.map(one, cases))
+
+
+def dblquad_runs(cases, refs, tol):
+    from scipy.integrate import dblquad
+
+    out = []
+    for case in cases:
+        f = case.python_integrand()
+        (x1, y1), (x2, y2), (x3, y3), (x4, y4) = case.region
+        calls = [0]
+
+        # The integrand quadint integrates: f on the mapped square times |J|.
+        def g(eta, xi):
+            calls[0] += 1
+            n1, n2 = (1 - xi) * (1 - eta), (1 + xi) * (1 - eta)
+            n3, n4 = (1 + xi) * (1 + eta), (1 - xi) * (1 + eta)
+            x = (x1 * n1 + x2 * n2 + x3 * n3 + x4 * n4) / 4
+            y = (y1 * n1 + y2 * n2 + y3 * n3 + y4 * n4) / 4
+            a = (1 - eta) * (x2 - x1) + (1 + eta) * (x3 - x4)
+            b = (1 - xi) * (y4 - y1) + (1 + xi) * (y3 - y2)
+            c = (1 - eta) * (y2 - y1) + (1 + eta) * (y3 - y4)
+            d = (1 - xi) * (x4 - x1) + (1 + xi) * (x3 - x2)
+            return f(x, y) * abs(a * b - c * d) / 16
+
+        value, estimate = dblquad(g, -1, 1, -1, 1, epsabs=0, epsrel=tol)
+        ref = refs[case.name]
+        out.append({"case": case, "nodes": calls[0], "true": err(value, ref),
+                    "target": tol * float(abs(ref)), "est": estimate})
+    return out
+
+
+def median(xs):
+    return statistics.median(xs) if xs else float("nan")
+
+
+def rate(hits, total):
+    return f"{100 * hits / total:.1f} % ({hits}/{total})" if total else "-"
+
+
+def summarize_fixed(rows, smooth, min_count=16):
+    sel = [r for r in rows if r["case"].smooth == smooth and r["n"] >= min_count]
+    t = [r for r in sel if r["t_est"] is not None]
+    x = [r for r in sel if r["x_est"] is not None]
+    t_ok = [r for r in t if r["t_est"] >= r["t_err"]]
+    x_ok = [r for r in x if r["x_est"] >= r["x_err"]]
+    t_over = [r["t_est"] / r["t_err"] for r in t if r["t_err"] > 0]
+    x_over = [r["x_est"] / r["x_err"] for r in x if r["x_err"] > 0]
+    smooth_regime = sum(1 for r in sel if r["regime"] == "smooth")
+    return {
+        "runs": len(sel), "smooth_regime": smooth_regime,
+        "t_rate": rate(len(t_ok), len(t)), "x_rate": rate(len(x_ok), len(x)),
+        "t_over": median(t_over), "x_over": median(x_over),
+        "t_fail": [r for r in t if r["t_est"] < r["t_err"]],
+        "x_fail": [r for r in x if r["x_est"] < r["x_err"]],
+    }
+
+
+def summarize_tol(rows):
+    reached = [r for r in rows if r["converged"]]
+    false_claims = [r for r in reached if r["true"] > r["target"]]
+    return {
+        "reached": rate(len(reached), len(rows)),
+        "median_nodes": median([r["nodes"] for r in rows]),
+        "false": len(false_claims), "false_rows": false_claims,
+        "bound": rate(sum(1 for r in rows if r["est"] is not None and r["est"] >= r["true"]),
+                      len(rows)),
+    }
+
+
+def summarize_dblquad(rows):
+    met = [r for r in rows if r["true"] <= r["target"]]
+    return {"met": rate(len(met), len(rows)), "median_nodes": median([r["nodes"] for r in rows]),
+            "bound": rate(sum(1 for r in rows if r["est"] >= r["true"]), len(rows))}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
+    ap.add_argument("--cli", default=os.environ.get("QUADINT_CLI", "build/cli/quadint-cli"))
+    ap.add_argument("--quick", action="store_true", help="counts up to 256 only")
+    ap.add_argument("--details", action="store_true", help="list every failure")
+    ap.add_argument("--jobs", type=int, default=2)
+    args = ap.parse_args()
+    if not os.access(args.cli, os.X_OK):
+        sys.exit(f"no quadint-cli at {args.cli}: build it first (or pass --cli)")
+
+    refs = load_references()
+    cases = cs.all_cases()
+    smooth = [c for c in cases if c.smooth]
+    rough = [c for c in cases if not c.smooth]
+    counts = [n for n in COUNTS if not args.quick or n <= 256]
+    print(f"test set: {len(cases)} cases ({len(smooth)} smooth, {len(rough)} not smooth), "
+          f"counts {counts}", flush=True)
+
+    rows = fixed_runs(args.cli, cases, refs, counts, args.jobs)
+    odd = fixed_runs(args.cli, cases, refs, ODD_COUNTS, args.jobs)
+    absent_ok = sum(1 for r in odd if r["t_est"] is None and r["x_est"] is None)
+
+    fs, fn = summarize_fixed(rows, True), summarize_fixed(rows, False)
+    print()
+    print("## Estimates on fixed grids (counts 16 to %d)" % counts[-1])
+    print()
+    print("| | smooth families | not smooth |")
+    print("|---|---:|---:|")
+    print(f"| runs (smooth regime found) | {fs['runs']} ({fs['smooth_regime']}) | "
+          f"{fn['runs']} ({fn['smooth_regime']}) |")
+    print(f"| trapezoid estimate bounds the error | {fs['t_rate']} | {fn['t_rate']} |")
+    print(f"| extrapolated estimate bounds the error | {fs['x_rate']} | {fn['x_rate']} |")
+    print(f"| median overestimate, trapezoid | {fs['t_over']:.2f}x | {fn['t_over']:.2f}x |")
+    print(f"| median overestimate, extrapolated | {fs['x_over']:.1f}x | {fn['x_over']:.1f}x |")
+    print(f"| odd counts {ODD_COUNTS}: no estimate | {rate(absent_ok, len(odd))} | |")
+    if args.details:
+        for r in fs["t_fail"] + fs["x_fail"] + fn["t_fail"] + fn["x_fail"]:
+            print("  FAIL", r["case"].name, r["n"], r["regime"], "T", r["t_err"], r["t_est"],
+                  "X", r["x_err"], r["x_est"])
+
+    print()
+    print("## Tolerance runs on the smooth families (median evaluations; reached; false claims)")
+    print()
+    print("| tolerance | trapezoid | cc | scipy dblquad |")
+    print("|---|---:|---:|---:|")
+    for tol in TOLERANCES:
+        tr = summarize_tol(tolerance_runs(args.cli, smooth, refs, "trapezoid", tol, args.jobs))
+        cc = summarize_tol(tolerance_runs(args.cli, smooth, refs, "cc", tol, args.jobs))
+        dq = summarize_dblquad(dblquad_runs(smooth, refs, tol))
+        print(f"| {tol:g} | {tr['median_nodes']:,.0f}; {tr['reached']}; {tr['false']} | "
+              f"{cc['median_nodes']:,.0f}; {cc['reached']}; {cc['false']} | "
+              f"{dq['median_nodes']:,.0f}; error met {dq['met']} |", flush=True)
+        if args.details:
+            for r in tr["false_rows"] + cc["false_rows"]:
+                print("  FALSE CLAIM", r["case"].name, r["true"], r["target"], r["nodes"])
+
+    print()
+    print(f"## Tolerance {NOT_SMOOTH_TOLERANCE:g} on the families that are not smooth "
+          f"(budget {NOT_SMOOTH_BUDGET:,} nodes)")
+    print()
+    print("| rule | reached | median evaluations | false claims |")
+    print("|---|---:|---:|---:|")
+    for rule in ("trapezoid", "cc"):
+        s = summarize_tol(tolerance_runs(args.cli, rough, refs, rule, NOT_SMOOTH_TOLERANCE,
+                                         args.jobs, NOT_SMOOTH_BUDGET))
+        print(f"| {rule} | {s['reached']} | {s['median_nodes']:,.0f} | {s['false']} |", flush=True)
+        if args.details:
+            for r in s["false_rows"]:
+                print("  FALSE CLAIM", r["case"].name, r["true"], r["target"], r["nodes"])
+
+
+if __name__ == "__main__":
+    main()

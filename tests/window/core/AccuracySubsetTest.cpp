@@ -1,0 +1,180 @@
+// A subset of the accuracy test set of bench/accuracy (draw 0 of each family on each
+// region) with its references (mpmath, 30 digits, independent of quadint): on the
+// grids the console computes, the estimates bound the true error of the values they go
+// with, and tolerance runs on the smooth families never claim a tolerance they missed.
+// bench/accuracy/run.py measures the whole set.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "formula/OwnedTree.h"
+#include "window/core/Estimate.h"
+#include "window/core/fast/Integrate.h"
+#include "window/core/refine/Refine.h"
+
+namespace {
+
+struct AccuracyCase {
+    const char* name;
+    bool smooth;
+    quadint::Corners corners;
+    const char* formula;
+    const char* reference;
+};
+
+// clang-format off
+const AccuracyCase kCases[] = {
+    {"oscillatory/square/0", true,
+     {0.0L, 0.0L, 1.0L, 0.0L, 1.0L, 1.0L, 0.0L, 1.0L},
+     "COS(2*PI*0.413833182+3.2957*X+3.7263*Y)",
+     "0.30637833882342175073904031988838"},
+    {"oscillatory/rectangle/0", true,
+     {0.0L, 0.0L, 2.0L, 0.0L, 2.0L, 0.5L, 0.0L, 0.5L},
+     "COS(2*PI*1.307470178+1.7085*X+4.9007*Y)",
+     "0.067932977059393922867442691542586"},
+    {"oscillatory/trapezoid/0", true,
+     {0.0L, 0.0L, 1.2L, 0.0L, 0.9L, 0.8L, 0.2L, 0.8L},
+     "COS(2*PI*0.731571717+2.0315*X+2.7199*Y)",
+     "0.46745440684161352306735451407124"},
+    {"oscillatory/quadrilateral/0", true,
+     {0.1L, 0.05L, 1.1L, 0.2L, 0.95L, 1.0L, 0.0L, 0.7L},
+     "COS(2*PI*0.628207384+1.6407*X+3.7291*Y)",
+     "0.39823152427303466093964245352971"},
+    {"product_peak/square/0", true,
+     {0.0L, 0.0L, 1.0L, 0.0L, 1.0L, 1.0L, 0.0L, 1.0L},
+     "1/((0.2091+(X-0.542533685)*(X-0.542533685))*(0.2130+(Y-0.433170846)*(Y-0.433170846)))",
+     "12.87857151052018601601722711007"},
+    {"product_peak/rectangle/0", true,
+     {0.0L, 0.0L, 2.0L, 0.0L, 2.0L, 0.5L, 0.0L, 0.5L},
+     "1/((0.1869+(X-1.029297980)*(X-1.029297980))*(0.0454+(Y-0.298402742)*(Y-0.298402742)))",
+     "43.120301308405388172435643343156"},
+    {"product_peak/trapezoid/0", true,
+     {0.0L, 0.0L, 1.2L, 0.0L, 0.9L, 0.8L, 0.2L, 0.8L},
+     "1/((0.0765+(X-0.709151413)*(X-0.709151413))*(0.0647+(Y-0.431355905)*(Y-0.431355905)))",
+     "57.171382079017399580579682372956"},
+    {"product_peak/quadrilateral/0", true,
+     {0.1L, 0.05L, 1.1L, 0.2L, 0.95L, 1.0L, 0.0L, 0.7L},
+     "1/((0.1623+(X-0.582569668)*(X-0.582569668))*(0.0759+(Y-0.536321822)*(Y-0.536321822)))",
+     "29.605634007206339281773444848004"},
+    {"corner_peak/square/0", true,
+     {0.0L, 0.0L, 1.0L, 0.0L, 1.0L, 1.0L, 0.0L, 1.0L},
+     "1/((1+0.5796*X+2.3102*Y)*(1+0.5796*X+2.3102*Y)*(1+0.5796*X+2.3102*Y))",
+     "0.12020775024033762410921151696932"},
+    {"corner_peak/rectangle/0", true,
+     {0.0L, 0.0L, 2.0L, 0.0L, 2.0L, 0.5L, 0.0L, 0.5L},
+     "1/((1+1.2416*X+2.4291*Y)*(1+1.2416*X+2.4291*Y)*(1+1.2416*X+2.4291*Y))",
+     "0.078617565469243100789935723526237"},
+    {"corner_peak/trapezoid/0", true,
+     {0.0L, 0.0L, 1.2L, 0.0L, 0.9L, 0.8L, 0.2L, 0.8L},
+     "1/((1+0.8873*X+0.7269*Y)*(1+0.8873*X+0.7269*Y)*(1+0.8873*X+0.7269*Y))",
+     "0.16455499672313123066170400021955"},
+    {"corner_peak/quadrilateral/0", true,
+     {0.1L, 0.05L, 1.1L, 0.2L, 0.95L, 1.0L, 0.0L, 0.7L},
+     "1/((1+2.1413*X+1.7501*Y)*(1+2.1413*X+1.7501*Y)*(1+2.1413*X+1.7501*Y))",
+     "0.041186342089021799593405299300885"},
+    {"gaussian/square/0", true,
+     {0.0L, 0.0L, 1.0L, 0.0L, 1.0L, 1.0L, 0.0L, 1.0L},
+     "EXP(-(2.5731*(X-0.218765626)*(X-0.218765626)+9.5212*(Y-0.657387382)*(Y-0.657387382)))",
+     "0.38505089942731872884501135102479"},
+    {"gaussian/rectangle/0", true,
+     {0.0L, 0.0L, 2.0L, 0.0L, 2.0L, 0.5L, 0.0L, 0.5L},
+     "EXP(-(3.6314*(X-0.451944168)*(X-0.451944168)+6.0390*(Y-0.182198801)*(Y-0.182198801)))",
+     "0.35877528965959049168459856792073"},
+    {"gaussian/trapezoid/0", true,
+     {0.0L, 0.0L, 1.2L, 0.0L, 0.9L, 0.8L, 0.2L, 0.8L},
+     "EXP(-(4.8580*(X-0.323821073)*(X-0.323821073)+2.9156*(Y-0.532738571)*(Y-0.532738571)))",
+     "0.39085214142683825313625310088811"},
+    {"gaussian/quadrilateral/0", true,
+     {0.1L, 0.05L, 1.1L, 0.2L, 0.95L, 1.0L, 0.0L, 0.7L},
+     "EXP(-(6.9533*(X-0.295971761)*(X-0.295971761)+5.7699*(Y-0.592716540)*(Y-0.592716540)))",
+     "0.29841961254266540066554355065884"},
+    {"continuous/square/0", false,
+     {0.0L, 0.0L, 1.0L, 0.0L, 1.0L, 1.0L, 0.0L, 1.0L},
+     "EXP(-(4.3092*ABS(X-0.739943409)+3.8127*ABS(Y-0.777345866)))",
+     "0.15109909267531993967628528301521"},
+    {"continuous/rectangle/0", false,
+     {0.0L, 0.0L, 2.0L, 0.0L, 2.0L, 0.5L, 0.0L, 0.5L},
+     "EXP(-(4.4136*ABS(X-0.667567193)+4.4484*ABS(Y-0.101811549)))",
+     "0.11827519571694557458500003415491"},
+    {"continuous/trapezoid/0", false,
+     {0.0L, 0.0L, 1.2L, 0.0L, 0.9L, 0.8L, 0.2L, 0.8L},
+     "EXP(-(3.4719*ABS(X-0.895882625)+1.3426*ABS(Y-0.215817743)))",
+     "0.23215763532435360609059579846308"},
+    {"continuous/quadrilateral/0", false,
+     {0.1L, 0.05L, 1.1L, 0.2L, 0.95L, 1.0L, 0.0L, 0.7L},
+     "EXP(-(4.7627*ABS(X-0.401656750)+2.2014*ABS(Y-0.741419984)))",
+     "0.15808338614276443285885527722903"},
+    {"discontinuous/square/0", false,
+     {0.0L, 0.0L, 1.0L, 0.0L, 1.0L, 1.0L, 0.0L, 1.0L},
+     "(1+(0.386054672-X)/ABS(0.386054672-X))/2*(1+(0.444461060-Y)/ABS(0.444461060-Y))/2*EXP(1.5859*X+0.6910*Y)",
+     "0.27706899650893492566954417616055"},
+    {"discontinuous/rectangle/0", false,
+     {0.0L, 0.0L, 2.0L, 0.0L, 2.0L, 0.5L, 0.0L, 0.5L},
+     "(1+(1.098177572-X)/ABS(1.098177572-X))/2*(1+(0.372812814-Y)/ABS(0.372812814-Y))/2*EXP(1.1727*X+1.0948*Y)",
+     "1.0305298408023394985737175492479"},
+    {"discontinuous/trapezoid/0", false,
+     {0.0L, 0.0L, 1.2L, 0.0L, 0.9L, 0.8L, 0.2L, 0.8L},
+     "(1+(0.943016522-X)/ABS(0.943016522-X))/2*(1+(0.384911053-Y)/ABS(0.384911053-Y))/2*EXP(1.8292*X+0.8116*Y)",
+     "1.1149428630667480042800966820479"},
+    {"discontinuous/quadrilateral/0", false,
+     {0.1L, 0.05L, 1.1L, 0.2L, 0.95L, 1.0L, 0.0L, 0.7L},
+     "(1+(0.396165434-X)/ABS(0.396165434-X))/2*(1+(0.717488189-Y)/ABS(0.717488189-Y))/2*EXP(0.9159*X+1.0728*Y)",
+     "0.43600169683394636178054164748411"},
+};
+// clang-format on
+
+long double Reference(const AccuracyCase& c) {
+    return std::strtold(c.reference, nullptr);
+}
+
+class AccuracySubset : public testing::TestWithParam<AccuracyCase> {};
+
+TEST_P(AccuracySubset, EstimatesBoundTheTrueError) {
+    const AccuracyCase& c = GetParam();
+    const Valfxy::OwnedTree tree(c.formula);
+    const long double reference = Reference(c);
+    for (std::uint64_t n : {16u, 24u, 64u, 100u, 256u}) {
+        const quadint::RegionIntegral integral = quadint::IntegrateRegion(
+            tree.root(), n, n, c.corners, [](auto) {}, [] {}, 1);
+        const quadint::ErrorEstimate e =
+            quadint::EstimateError(integral.levels, {(n + 1) * (n + 1)});
+        ASSERT_TRUE(e.error) << n;
+        EXPECT_LE(std::fabs(e.trapezoid - reference), *e.error) << "counts " << n;
+        if (e.extrapolated) {
+            EXPECT_LE(std::fabs(*e.extrapolated - reference), *e.extrapolatedError)
+                << "counts " << n;
+        }
+        if (c.smooth && n >= 64) {
+            EXPECT_EQ(e.regime, quadint::Regime::Smooth) << "counts " << n;
+        }
+    }
+}
+
+TEST_P(AccuracySubset, ToleranceRunsClaimOnlyWhatTheyReach) {
+    const AccuracyCase& c = GetParam();
+    if (!c.smooth) GTEST_SKIP() << "the tolerance goals are for the smooth families";
+    const Valfxy::OwnedTree tree(c.formula);
+    const long double reference = Reference(c);
+    for (quadint::RefineRule rule :
+         {quadint::RefineRule::Trapezoid, quadint::RefineRule::ClenshawCurtis}) {
+        quadint::RefineRequest request;
+        request.rule = rule;
+        request.relativeTolerance = 1e-10L;
+        const quadint::RefineResult r =
+            quadint::Refine(tree.root(), c.corners, request, [](std::uint64_t) {});
+        EXPECT_TRUE(r.converged());
+        EXPECT_LE(std::fabs(r.value - reference), r.target);
+        EXPECT_LE(std::fabs(r.value - reference), *r.valueError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Accuracy, AccuracySubset, testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (ch == '/') ch = '_';
+    return name;
+});
+
+}  // namespace

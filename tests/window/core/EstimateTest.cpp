@@ -1,0 +1,195 @@
+// The error estimates on level values made from known error expansions, so that the
+// true error of every value is known exactly.
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "window/core/Estimate.h"
+
+namespace {
+
+using quadint::ErrorEstimate;
+using quadint::Levels;
+using quadint::Regime;
+using quadint::SumRounding;
+
+constexpr long double kIntegral = 1.25L;
+constexpr SumRounding kRounding{4225, 1.25L, true};
+
+// Levels of a rule whose value on the grid of step h is error(h) off the integral, for
+// the finest step h0 and `count` levels.
+Levels MakeLevels(const std::function<long double(long double)>& error, long double h0, int count) {
+    Levels levels;
+    levels.count = count;
+    for (int k = 0; k < count; ++k) levels.value[k] = kIntegral + error(std::ldexp(h0, k));
+    return levels;
+}
+
+void ExpectBounds(const ErrorEstimate& e) {
+    ASSERT_TRUE(e.error);
+    EXPECT_GE(*e.error, std::fabs(e.trapezoid - kIntegral));
+    if (e.extrapolated) {
+        ASSERT_TRUE(e.extrapolatedError);
+        EXPECT_GE(*e.extrapolatedError, std::fabs(*e.extrapolated - kIntegral));
+    }
+}
+
+struct SmoothCase {
+    const char* name;
+    long double c1, c2, c3;  // error = c1 h^2 + c2 h^4 + c3 h^6
+    long double h0;
+    int levels;
+};
+
+class SmoothExpansion : public testing::TestWithParam<SmoothCase> {};
+
+TEST_P(SmoothExpansion, ExtrapolatesAndBounds) {
+    const SmoothCase& c = GetParam();
+    const auto error = [&c](long double h) {
+        const long double h2 = h * h;
+        return h2 * (c.c1 + h2 * (c.c2 + h2 * c.c3));
+    };
+    const ErrorEstimate e = quadint::EstimateError(MakeLevels(error, c.h0, c.levels), kRounding);
+    EXPECT_EQ(e.regime, Regime::Smooth) << e.reason;
+    ASSERT_TRUE(e.extrapolated);
+    ExpectBounds(e);
+    // The extrapolated value is worth more than the trapezoid value, and says so.
+    EXPECT_LT(std::fabs(*e.extrapolated - kIntegral), std::fabs(e.trapezoid - kIntegral) / 100);
+    EXPECT_LT(*e.extrapolatedError, *e.error);
+    // Not wildly pessimistic: the trapezoid estimate is within a few times the error.
+    EXPECT_LT(*e.error, 3 * std::fabs(e.trapezoid - kIntegral));
+    ASSERT_TRUE(e.observedOrder);
+    EXPECT_NEAR(*e.observedOrder, 2, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Estimate, SmoothExpansion,
+                         testing::Values(SmoothCase{"h2only", 0.3L, 0, 0, 1.0L / 64, 7},
+                                         SmoothCase{"h2h4", -0.7L, 2.5L, 0, 1.0L / 32, 6},
+                                         SmoothCase{"allTerms", 0.1L, -0.4L, 3.0L, 1.0L / 128, 8},
+                                         SmoothCase{"threeLevels", 1.0L, 1.0L, 0, 1.0L / 256, 3},
+                                         SmoothCase{"largeH4", 0.05L, 8.0L, -20.0L, 1.0L / 256, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Estimate, ExactLevelsGiveTheRoundingFloorOnly) {
+    // A rule exact on every level (f linear): the estimate is rounding, not zero.
+    const ErrorEstimate e = quadint::EstimateError(
+        MakeLevels([](long double) { return 0.0L; }, 1.0L / 64, 7), kRounding);
+    EXPECT_EQ(e.regime, Regime::Smooth);
+    ASSERT_TRUE(e.error && e.extrapolatedError);
+    EXPECT_GT(*e.extrapolatedError, 0);
+    EXPECT_GE(*e.extrapolatedError, e.roundingFloor);
+    EXPECT_LT(*e.extrapolatedError, 1e-15L);
+}
+
+TEST(Estimate, RoundingFloorGrowsWithTheTermsOfAPlainSum) {
+    const Levels levels = MakeLevels([](long double h) { return h * h; }, 1.0L / 64, 7);
+    const long double compensated = quadint::EstimateError(levels, {4225, 1, true}).roundingFloor;
+    const long double small = quadint::EstimateError(levels, {4225, 1, false}).roundingFloor;
+    const long double large =
+        quadint::EstimateError(levels, {1'000'000'000, 1, false}).roundingFloor;
+    const long double unknown = quadint::EstimateError(levels).roundingFloor;
+    EXPECT_LT(compensated, small);
+    EXPECT_LT(small, large);
+    EXPECT_GE(unknown, large);
+    // At least the unit roundoff of the magnitude: 2^-64.
+    EXPECT_GE(compensated, 0x1p-64L);
+}
+
+TEST(Estimate, FluctuatingFirstOrderErrorIsNotSmooth) {
+    // A step across the grid: the error is h times a factor that depends on where the
+    // step falls between nodes, different on each level.
+    const long double factors[] = {0.31L, -0.12L, 0.44L, -0.27L, 0.05L, 0.38L};
+    const long double h0 = 1.0L / 128;
+    Levels levels;
+    levels.count = 6;
+    for (int k = 0; k < 6; ++k) levels.value[k] = kIntegral + std::ldexp(h0, k) * factors[k];
+    const ErrorEstimate e = quadint::EstimateError(levels, kRounding);
+    EXPECT_EQ(e.regime, Regime::NotSmooth);
+    EXPECT_FALSE(e.extrapolated);
+    EXPECT_FALSE(e.extrapolatedError);
+    EXPECT_FALSE(e.reason.empty());
+    ExpectBounds(e);
+}
+
+TEST(Estimate, FinestDifferenceVanishingByChanceStillBounds) {
+    // Levels 0 and 1 agree by chance; the coarser differences show the error's size.
+    Levels levels;
+    levels.count = 4;
+    levels.value[0] = kIntegral + 0.01L;
+    levels.value[1] = kIntegral + 0.01L;
+    levels.value[2] = kIntegral - 0.02L;
+    levels.value[3] = kIntegral + 0.05L;
+    const ErrorEstimate e = quadint::EstimateError(levels, kRounding);
+    EXPECT_EQ(e.regime, Regime::NotSmooth);
+    ExpectBounds(e);
+}
+
+TEST(Estimate, OneLevelHasNoEstimate) {
+    Levels levels;
+    levels.count = 1;
+    levels.value[0] = 1.36L;
+    const ErrorEstimate e = quadint::EstimateError(levels, kRounding);
+    EXPECT_EQ(e.regime, Regime::None);
+    EXPECT_EQ(e.trapezoid, 1.36L);
+    EXPECT_FALSE(e.error);
+    EXPECT_FALSE(e.extrapolated);
+    EXPECT_NE(e.reason.find("odd"), std::string::npos) << e.reason;
+}
+
+TEST(Estimate, TwoLevelsGiveACautiousEstimateWithoutOrder) {
+    const ErrorEstimate e = quadint::EstimateError(
+        MakeLevels([](long double h) { return 0.4L * h * h; }, 0.2L, 2), kRounding);
+    EXPECT_EQ(e.regime, Regime::NotSmooth);
+    EXPECT_FALSE(e.observedOrder);
+    EXPECT_FALSE(e.extrapolated);
+    ExpectBounds(e);
+}
+
+TEST(Estimate, OverflowedCoarseLevelsAreLeftOut) {
+    Levels levels = MakeLevels([](long double h) { return 0.4L * h * h; }, 1.0L / 64, 6);
+    levels.value[3] = std::numeric_limits<long double>::infinity();
+    const ErrorEstimate e = quadint::EstimateError(levels, kRounding);
+    EXPECT_EQ(e.levels, 3);
+    ExpectBounds(e);
+
+    levels.value[1] = std::numeric_limits<long double>::quiet_NaN();
+    const ErrorEstimate none = quadint::EstimateError(levels, kRounding);
+    EXPECT_EQ(none.regime, Regime::None);
+    EXPECT_FALSE(none.error);
+}
+
+// Clenshaw-Curtis: errors that fall geometrically with the count, or only as a power.
+TEST(ClenshawCurtisEstimate, GeometricConvergenceIsSharpAndBounds) {
+    // error(n) = rho^-n with n = 64, 32, 16, 8, 4.
+    for (long double rho : {1.3L, 1.6L, 2.0L}) {
+        Levels levels;
+        levels.count = 5;
+        for (int k = 0; k < 5; ++k) levels.value[k] = kIntegral + std::pow(rho, -(64 >> k));
+        const ErrorEstimate e = quadint::EstimateClenshawCurtisError(levels, kRounding);
+        EXPECT_EQ(e.regime, Regime::Smooth) << "rho " << static_cast<double>(rho);
+        ExpectBounds(e);
+        EXPECT_FALSE(e.extrapolated);
+        // Far below the finest difference, which is the coarser value's error.
+        EXPECT_LT(*e.error, std::fabs(levels.value[0] - levels.value[1]) / 10);
+    }
+}
+
+TEST(ClenshawCurtisEstimate, AlgebraicConvergenceIsCautious) {
+    Levels levels;
+    levels.count = 5;
+    for (int k = 0; k < 5; ++k) levels.value[k] = kIntegral + 0.3L * std::pow(2.0L, -6 + 2 * k);
+    const ErrorEstimate e = quadint::EstimateClenshawCurtisError(levels, kRounding);
+    EXPECT_EQ(e.regime, Regime::NotSmooth);
+    ExpectBounds(e);
+}
+
+TEST(ClenshawCurtisEstimate, OddCountHasNoEstimate) {
+    Levels levels;
+    levels.count = 1;
+    levels.value[0] = 2;
+    EXPECT_FALSE(quadint::EstimateClenshawCurtisError(levels, kRounding).error);
+}
+
+}  // namespace
