@@ -2,9 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QScopeGuard>
-#include <QScreen>
+#include <QShowEvent>
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -14,8 +15,12 @@
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/ErrorDisplay.h"
 #include "platform/qt/InputBlocker.h"
+#include "platform/qt/NativeWindowWatch.h"
+#include "platform/qt/ScreenPlacement.h"
 #include "ui_MainFrm.h"
 #include "window/core/Calculation.h"
+#include "window/core/Estimate.h"
+#include "window/core/EstimateText.h"
 #include "window/core/fast/Integrate.h"
 
 // The pictures live in a static library: ask for them, or the linker drops them.
@@ -59,7 +64,8 @@ TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Main>()
     for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
     ui->Function->setFocus();
     ui->Function->selectAll();
-    CentreOnScreen();
+    CreateCopyActions();
+    DestroyWatch = std::make_unique<platform::NativeWindowWatch>(this, [this] { close(); });
 
     FunctionTree = nullptr;
     LastFunctionText = kNoFunctionText;
@@ -90,9 +96,20 @@ void TMain::ScaleFonts() {
     setPixelHeight(ui->Progress, 11);
 }
 
-void TMain::CentreOnScreen() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+void TMain::CreateCopyActions() {
+    CopyValue = new QAction(QStringLiteral("Copy value"), this);
+    CopyValueWithEstimate = new QAction(QStringLiteral("Copy value with estimate"), this);
+    CopyValue->setEnabled(false);
+    CopyValueWithEstimate->setEnabled(false);
+    connect(CopyValue, &QAction::triggered, this,
+            [this] { QApplication::clipboard()->setText(ui->Result->text()); });
+    connect(CopyValueWithEstimate, &QAction::triggered, this,
+            [this] { QApplication::clipboard()->setText(EstimateLineText); });
+    for (QLabel* label : {ui->Result, ui->Estimate}) {
+        label->setContextMenuPolicy(Qt::ActionsContextMenu);
+        label->addAction(CopyValue);
+        label->addAction(CopyValueWithEstimate);
+    }
 }
 
 void TMain::WireEvents() {
@@ -124,7 +141,12 @@ void TMain::WireEvents() {
 // The focus has landed on `now`. Only a move between this window's own controls is an
 // exit and an entry; the exit's error box closes and the focus stays where it landed.
 void TMain::FocusMoved(QWidget* now) {
-    if (!now || now->window() != this || now == ActiveControl) return;
+    if (!now || now->window() != this) return;
+    // The ring of the default button marks what Enter presses: "Quit" while it has the
+    // focus, "Calculate" everywhere else.
+    ui->Calc->setDefault(now != ui->Button2);
+    ui->Button2->setDefault(now == ui->Button2);
+    if (now == ActiveControl) return;
     const QPointer<QWidget> left = std::exchange(ActiveControl, now);
     if (left) ControlExited(left);
     ControlEntered(now);
@@ -178,6 +200,17 @@ void TMain::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+// Placed when the frame the platform adds is known, before the window appears. Without
+// a window manager nobody activates a new window: there would be no caret, Tab would
+// move an invisible focus and leaving a field would calculate nothing.
+void TMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    if (!Placed) platform::PlaceOnScreen(this);
+    Placed = true;
+    activateWindow();
+}
+
 void TMain::FunctionEnter(QObject*) {
     LastFunctionText = FunctionText();
 }
@@ -196,6 +229,7 @@ void TMain::CalcClick(QObject*) {
     const platform::BusyCursor hourglass;
     // The picture follows every calculation, however it ends.
     const auto followRegion = qScopeGuard([this] { FollowRegion(); });
+    ClearEstimate();  // it stays blank if the calculation fails
     platform::ProcessMessages();
 
     const std::string text = FunctionText();
@@ -207,16 +241,50 @@ void TMain::CalcClick(QObject*) {
 
     const char separator = platform::LocaleDecimalSeparator();
     const quadint::CalculationInput input = quadint::ConvertFields(Fields(), separator);
-    long double result;
+    quadint::RegionIntegral integral;
     try {
-        result = Integrate(input.XCount, input.YCount, input.corners);
+        integral = Integrate(input.XCount, input.YCount, input.corners);
     } catch (const CalculationAbandoned&) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
 
-    ui->Result->setText(QString::fromLatin1(quadint::FormatResult(result, separator)));
+    ui->Result->setText(QString::fromLatin1(quadint::FormatResult(integral.value, separator)));
     ui->Result->resize(ui->Result->sizeHint().width(), ui->Result->height());
+    CopyValue->setEnabled(true);
+    ShowEstimate(integral, separator);
+}
+
+void TMain::ShowEstimate(const quadint::RegionIntegral& integral, char separator) {
+    const quadint::ErrorEstimate estimate = quadint::EstimateError(integral.levels);
+    EstimateLineText = QString::fromStdString(quadint::EstimateLine(estimate, separator));
+    ui->Estimate->setToolTip(QString::fromStdString(
+        quadint::EstimateDetail(estimate, integral.levels, integral.region.kind, separator)));
+    CopyValueWithEstimate->setEnabled(true);
+    PlaceEstimateLine();
+}
+
+void TMain::ClearEstimate() {
+    EstimateLineText.clear();
+    ui->Estimate->clear();
+    ui->Estimate->setToolTip(QString());
+    CopyValueWithEstimate->setEnabled(false);
+}
+
+// Under the result where the line fits there; a longer line moves left, at most to the
+// formula's left edge, and one longer still is cut short (the tooltip and the copy hold
+// it whole).
+void TMain::PlaceEstimateLine() {
+    QLabel* line = ui->Estimate;
+    const QFontMetrics metrics = line->fontMetrics();
+    const int right = ui->ScrollBox1Contents->width() - 8;
+    const int leftmost = ui->Function->x();
+    const int room = right - leftmost;
+    const QString shown = metrics.elidedText(EstimateLineText, Qt::ElideRight, room);
+    const int width = std::min(metrics.horizontalAdvance(shown) + 2, room);
+    const int left = std::clamp(right - width, leftmost, ui->Result->x());
+    line->setText(shown);
+    line->setGeometry(left, line->y(), width, line->height());
 }
 
 void TMain::x1Exit(QObject* Sender) {
@@ -250,13 +318,13 @@ void TMain::FollowRegion() {
         platform::RunHandler([this] { RegionWin->Follow(Fields()); });
 }
 
-long double TMain::Integrate(std::uint64_t xCount, std::uint64_t yCount,
-                             const quadint::Corners& corners) {
+quadint::RegionIntegral TMain::Integrate(std::uint64_t xCount, std::uint64_t yCount,
+                                         const quadint::Corners& corners) {
     const auto setGauge = [this](std::uint64_t position) {
         ui->Progress->setProgress(static_cast<std::int64_t>(
             std::min<std::uint64_t>(position, std::numeric_limits<std::int64_t>::max())));
     };
-    return quadint::Integrate(
+    return quadint::IntegrateRegion(
         FunctionTree, xCount, yCount, corners, setGauge,
         [this] {
             Pump();

@@ -12,9 +12,16 @@
 #include "platform/qt/MessagePump.h"
 #include "window/RegionWindow.h"
 #include "window/core/Calculation.h"
+#include "window/core/RegionIntegration.h"
+
+class QAction;
 
 namespace Ui {
 class Main;
+}
+
+namespace platform {
+class NativeWindowWatch;
 }
 
 class TMain : public QWidget {
@@ -35,20 +42,25 @@ class TMain : public QWidget {
     void UpDown1Changing(QObject* Sender, bool& AllowChange);
     void Button2Click(QObject* Sender);
 
-    // The integral of the held formula, moving the gauge and pumping messages.
-    long double Integrate(std::uint64_t xCount, std::uint64_t yCount,
-                          const quadint::Corners& corners);
+    // The integral of the held formula over the region the corners describe, moving
+    // the gauge and pumping messages.
+    quadint::RegionIntegral Integrate(std::uint64_t xCount, std::uint64_t yCount,
+                                      const quadint::Corners& corners);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void WireEvents();
     void ShowRegionWindow();
     void FollowRegion();
     void ScaleFonts();
-    void CentreOnScreen();
+    void CreateCopyActions();
+    void ShowEstimate(const quadint::RegionIntegral& integral, char separator);
+    void ClearEstimate();
+    void PlaceEstimateLine();
     quadint::FieldTexts Fields() const;
     void FocusMoved(QWidget* now);
     void ControlExited(QWidget* control);
@@ -66,9 +78,18 @@ class TMain : public QWidget {
     // The user closed the window during a calculation: the way out of a grid too large
     // to wait for. The calculation ends at its next message pump, then the window closes.
     bool CloseRequested = false;
+    bool Placed = false;  // on the screen, at the first show
     QMetaObject::Connection FocusWatch;
     // The picture of B, made when first shown; a child, it goes with the window.
     QPointer<RegionWindow> RegionWin;
+    // Another program may destroy the native window; that ends the program like a close.
+    std::unique_ptr<platform::NativeWindowWatch> DestroyWatch;
+    // The result's context menu: the value, or the value with its estimate, to the
+    // clipboard.
+    QAction* CopyValue = nullptr;
+    QAction* CopyValueWithEstimate = nullptr;
+    // The estimate line in full; the label may show it cut short.
+    QString EstimateLineText;
 
     // The GUI tests look at the held tree and the remembered text.
     friend class MainWindowTest;

@@ -6,12 +6,109 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/qt/ErrorDisplay.h"
 #include "window/MainFrm.h"
 
 namespace {
+
+constexpr int kWrongCommandLine = 2;
+
+const char* const kHelpText =
+    R"(Usage: quadint [--help | --version]
+Opens the quadint window. It computes the double integral of a formula f(x, y) over
+a plane quadrilateral B: the composite trapezoidal rule on an XCOUNT x YCOUNT grid
+over the square [-1, 1] x [-1, 1], mapped bilinearly onto B, in 80-bit extended
+precision.
+
+The window:
+  f(x,y)          the formula, in the top line (default 1)
+  Point 1 to 4    the corners of B, x and y, in order around it (default the square
+                  P1 = (1, 1), P2 = (1, -1), P3 = (-1, -1), P4 = (-1, 1))
+  X count, Y count
+                  grid intervals along each direction, at least 1; the spin buttons
+                  and the Up and Down keys step them from 1 to 32000
+  the result      after "dydx =", and under it the error estimate with the
+                  extrapolated value (its tooltip gives the levels behind it); the
+                  context menu copies the value, or the value with its estimate
+
+Keys: Enter calculates, or quits while "Quit" has the focus; Esc quits. Leaving a
+corner or count field and each press of a spin button calculate too. While a
+calculation runs the window ignores the mouse and the keyboard; closing it ends the
+calculation and the program. Errors appear in a message box.
+
+The region B: corners whose turns all agree (a convex B, either way round, or a
+triangle, repeated or collinear corners) are integrated as they are; a non-convex B
+(one reflex corner) is split along its diagonal from that corner into two
+triangles; corners not in order around B (two sides cross or touch) are refused.
+
+The formula language: X and Y, the constant PI, numbers such as 2 or 3.25 (always
+with ".", no exponent), the operators + - * /, a leading "-" at the start of the
+formula or right after "(", and the functions LN ABS COS SIN EXP SQRT ARCTG with
+their argument in parentheses. Names may be in any case. * and / bind tighter than
+the leading minus, which binds tighter than + and -. Coordinates and the result use
+the decimal separator of the locale (LC_ALL, LC_NUMERIC, LANG).
+
+Options:
+  -h, --help      print this help and exit
+      --version   print the version and exit
+Qt's own options are not taken; its environment variables are (QT_QPA_PLATFORM,
+QT_SCALE_FACTOR).
+
+Exit status: 0 the window was closed, or the help or version printed; 1 no display
+could be opened; 2 the command line is wrong.
+)";
+
+enum class Request { Window, Help, Version };
+
+// An argument as an error message quotes it: on one line, and not too long to read.
+std::string Quoted(std::string_view argument) {
+    constexpr std::size_t kShown = 60;
+    std::string quoted = "'";
+    for (std::size_t i = 0; i < argument.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(argument[i]);
+        if (c < 0x20 || c == 0x7F) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            quoted += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    if (argument.size() > kShown) quoted += "...";
+    return quoted + "'";
+}
+
+// Every argument is checked, so that a wrong one is never passed over; --help wins
+// over --version. On a wrong one, `error` says which.
+Request ReadCommandLine(int argc, char* argv[], std::string& error) {
+    bool help = false, version = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            help = true;
+        } else if (argument == "--version") {
+            version = true;
+        } else {
+            error = (argument.starts_with('-') ? "unknown option " : "unexpected argument ") +
+                    Quoted(argument);
+            return Request::Window;
+        }
+    }
+    return help ? Request::Help : version ? Request::Version : Request::Window;
+}
+
+// Prints the help or the version line; fails when standard output cannot take it.
+int Print(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("quadint: cannot write to standard output\n", stderr);
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}
 
 bool Unset(const char* name) {
     const char* value = std::getenv(name);
@@ -51,6 +148,21 @@ void PassHeldMessages() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before the application object: these need no display.
+    std::string error;
+    switch (ReadCommandLine(argc, argv, error)) {
+        case Request::Help:
+            return Print(kHelpText);
+        case Request::Version:
+            return Print(std::string("quadint ") + QUADINT_VERSION + "\n");
+        case Request::Window:
+            break;
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "quadint: %s (try 'quadint --help')\n", error.c_str());
+        return kWrongCommandLine;
+    }
+
     if (Unset("QT_QPA_PLATFORM") && Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
         CannotOpenWindow("no display (DISPLAY is not set)");
         return EXIT_FAILURE;

@@ -1,13 +1,17 @@
 // The real main window on the offscreen platform, driven by keys, clicks and focus
 // moves, with the error display recording instead of showing a box.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -33,6 +37,31 @@ QString Expected(const char* formula, std::uint64_t xCount, std::uint64_t yCount
         tree, xCount, yCount, square, [](std::uint64_t) {}, [] {});
     Valfxy::UsunFun(tree);
     return QString::fromStdString(quadint::FormatResult(r, '.'));
+}
+
+// An X11 event as the xcb platform hands it to the native event filters: the type, the
+// window the event is reported to, the window it is about (as DestroyNotify, 17, and
+// UnmapNotify, 18, lay them out), padded to xcb's 32 bytes.
+struct XcbEvent {
+    std::uint8_t type;
+    std::uint8_t pad = 0;
+    std::uint16_t sequence = 0;
+    std::uint32_t event;
+    std::uint32_t window;
+    std::uint8_t rest[20] = {};
+};
+
+void SendXcbEvent(std::uint8_t type, WId window) {
+    XcbEvent event{type, 0, 0, static_cast<std::uint32_t>(window),
+                   static_cast<std::uint32_t>(window)};
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event, &result);
+}
+
+// Where a window of `extent` goes in `room`: centred, or at the start when it is larger.
+bool PlacedWithin(int start, int room, int position, int extent) {
+    if (extent > room) return position == start;
+    return std::abs(position - (start + (room - extent) / 2)) <= 1;
 }
 
 }  // namespace
@@ -428,6 +457,7 @@ class MainWindowTest : public QObject {
         QString shownText;
         QString shownCaption;
         bool critical = false;
+        bool looksLikeTheWindow = false;
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -436,7 +466,13 @@ class MainWindowTest : public QObject {
             shownCaption = box->windowTitle();
             critical =
                 box->icon() == QMessageBox::Critical && box->standardButtons() == QMessageBox::Ok;
-            box->button(QMessageBox::Ok)->click();
+            // The window's font, a plain OK button, neither minimise nor maximise.
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            looksLikeTheWindow = box->font() == window->font() && ok->font() == window->font() &&
+                                 ok->icon().isNull() &&
+                                 !(box->windowFlags() &
+                                   (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+            ok->click();
         });
         closer.start(10);
         QTest::keyClick(Control("Function"), Qt::Key_Tab);
@@ -446,7 +482,112 @@ class MainWindowTest : public QObject {
         QCOMPARE(shownText, kSyntaxHead + "Spodziewany \")\". Lokalizacja: 4 znak. ");
         QCOMPARE(shownCaption, platform::ApplicationTitle());
         QVERIFY(critical);
+        QVERIFY(looksLikeTheWindow);
         QCOMPARE(window->focusWidget(), Control("x1"));
+        // Activated again: without a window manager nobody else would.
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(QApplication::focusWidget(), Control("x1"));
+    }
+
+    // A click on "Quit" that leaves a bad formula: the box comes while the press is on
+    // its way, and the release goes to the blocked window. Afterwards "Quit" has the
+    // focus, is not drawn pressed, and has not closed the window.
+    void pressThatShowsTheBoxLeavesNoButtonDown() {
+        const platform::ErrorPresenter recorder = platform::SetErrorPresenter({});
+        QWindow* handle = window->windowHandle();
+        auto* quit = Control<QPushButton>("Button2");
+        const QPoint onQuit = quit->mapTo(window.get(), QPoint(5, 5));
+        Control("Function")->setText("x+");
+        bool shown = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shown = true;
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, onQuit);
+            box->button(QMessageBox::Ok)->click();
+        });
+        closer.start(10);
+        QTest::mousePress(handle, Qt::LeftButton, {}, onQuit);
+        closer.stop();
+        platform::SetErrorPresenter(recorder);
+        QVERIFY(shown);
+        QTest::qWait(20);
+        QCOMPARE(QApplication::focusWidget(), quit);
+        QVERIFY(!quit->isDown());
+        QVERIFY(window->isVisible());
+    }
+
+    // Centred on the screen's available area where it fits, against its left or top
+    // edge where it does not (the offscreen screen is 800 pixels wide; the test runs
+    // again at QT_SCALE_FACTOR=2).
+    void windowStaysOnTheScreen() {
+        const QRect area = window->screen()->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(
+            PlacedWithin(area.left(), area.width(), frame.left(), frame.width()),
+            qPrintable(QString("x = %1 on a screen %2 wide").arg(frame.left()).arg(area.width())));
+        QVERIFY2(
+            PlacedWithin(area.top(), area.height(), frame.top(), frame.height()),
+            qPrintable(QString("y = %1 on a screen %2 high").arg(frame.top()).arg(area.height())));
+    }
+
+    // The default button's ring marks what Enter presses: "Quit" while it has the focus,
+    // "Calculate" wherever else the focus is.
+    void defaultRingFollowsEnter() {
+        auto* calc = Control<QPushButton>("Calc");
+        auto* quit = Control<QPushButton>("Button2");
+        for (const char* name : {"Function", "Button2", "Calc", "y4", "Button2", "XCount"}) {
+            Focus(name);
+            const bool onQuit = QByteArray(name) == "Button2";
+            QCOMPARE(calc->isDefault(), !onQuit);
+            QCOMPARE(quit->isDefault(), onQuit);
+        }
+    }
+
+    // Another program destroying the native window (X11) ends the program as a close
+    // does: idle at once, during a calculation at its next message pump. The events of
+    // other windows, and other events of this one, change nothing.
+    void destroyedNativeWindowCloses_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("otherWindow");
+        QTest::addColumn<bool>("calculating");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("idle") << 17 << false << false << true;
+        QTest::newRow("calculating") << 17 << false << true << true;
+        QTest::newRow("another window") << 17 << true << false << false;
+        QTest::newRow("unmapped only") << 18 << false << false << false;
+    }
+    void destroyedNativeWindowCloses() {
+        QFETCH(int, type);
+        QFETCH(bool, otherWindow);
+        QFETCH(bool, calculating);
+        QFETCH(bool, closes);
+        const WId id = window->internalWinId() + (otherWindow ? 1 : 0);
+        QVERIFY(id != 0);
+        const QString before = ResultText();
+        if (calculating) {
+            Control("XCount")->setText("1000000000");
+            Control("YCount")->setText("1000000000");
+            QTimer::singleShot(50, [&] { SendXcbEvent(std::uint8_t(type), id); });
+            // Unheeded, the calculation would outlast anyone's patience: a close ends it.
+            bool unheeded = false;
+            QTimer::singleShot(10000, window.get(), [&] {
+                unheeded = true;
+                window->close();
+            });
+            QTest::keyClick(Control("Function"), Qt::Key_Return);
+            QVERIFY(!unheeded);
+        } else {
+            SendXcbEvent(std::uint8_t(type), id);
+        }
+        if (closes)
+            QTRY_VERIFY(!window->isVisible());
+        else
+            QTest::qWait(20);
+        QCOMPARE(window->isVisible(), !closes);
+        QCOMPARE(ResultText(), before);
+        QVERIFY(errors.isEmpty());
     }
 };
 

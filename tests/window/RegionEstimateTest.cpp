@@ -1,0 +1,230 @@
+// The window over the region B and with the estimate line: a crossed B refused in the
+// box, a non-convex one split, a convex one with the plain algorithm's bits, the line
+// under the result after each calculation and its copy to the clipboard.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <cstring>
+#include <memory>
+
+#include "formula/Valfxy.h"
+#include "platform/qt/ErrorDisplay.h"
+#include "window/MainFrm.h"
+#include "window/core/Estimate.h"
+#include "window/core/EstimateText.h"
+#include "window/core/Integration.h"
+#include "window/core/RegionIntegration.h"
+
+namespace {
+
+const char* const kCornerFields[8] = {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"};
+
+// A compiled formula for the length of a scope.
+class Tree {
+  public:
+    explicit Tree(const char* formula) { Valfxy::SkladniaFun(formula, tree_); }
+    ~Tree() { Valfxy::UsunFun(tree_); }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+    Valfxy::ElemDrzewa* get() const { return tree_; }
+
+  private:
+    Valfxy::ElemDrzewa* tree_ = nullptr;
+};
+
+// The region's integral by the plain algorithm, the reference the window must match.
+quadint::RegionIntegral Reference(const char* formula, std::uint64_t xCount, std::uint64_t yCount,
+                                  const quadint::Corners& p) {
+    const Tree tree(formula);
+    return quadint::IntegrateOverRegion(
+        p, xCount, yCount, [](std::uint64_t) {},
+        [&](const quadint::Corners& corners, const quadint::SetGaugeFn& gauge,
+            quadint::Levels* levels) {
+            return quadint::IntegrateReference(
+                tree.get(), xCount, yCount, corners, gauge, [] {}, levels);
+        });
+}
+
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(quadint::Corners)
+
+class RegionEstimateTest : public QObject {
+    Q_OBJECT
+
+  private:
+    template <class T = QLineEdit>
+    T* Control(const char* name) const {
+        T* control = window->findChild<T*>(QString::fromLatin1(name));
+        if (!control) qFatal("no control %s", name);
+        return control;
+    }
+    QString ResultText() const { return Control<QLabel>("Result")->text(); }
+    QLabel* EstimateLine() const { return Control<QLabel>("Estimate"); }
+    void Calculate() { QTest::mouseClick(Control<QPushButton>("Calc"), Qt::LeftButton); }
+    void SetCorners(const quadint::Corners& p) {
+        const long double values[8] = {p.x1, p.y1, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4};
+        for (int i = 0; i < 8; ++i)
+            Control(kCornerFields[i])->setText(QString::number(double(values[i]), 'g', 17));
+    }
+    QAction* Action(const QString& text) const {
+        for (QAction* action : Control<QLabel>("Result")->actions()) {
+            if (action->text() == text) return action;
+        }
+        qFatal("no action %s", qPrintable(text));
+    }
+
+    std::unique_ptr<TMain> window;
+    QStringList errors;
+    platform::ErrorPresenter previousPresenter;
+
+  private slots:
+    void initTestCase() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        previousPresenter = platform::SetErrorPresenter(
+            [this](const QString&, const QString& text) { errors << text; });
+    }
+    void cleanupTestCase() { platform::SetErrorPresenter(previousPresenter); }
+    void init() {
+        window = std::make_unique<TMain>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        errors.clear();
+    }
+    void cleanup() { window.reset(); }
+
+    // Corners not in order around B: the box names the sides that meet (the display
+    // adds the full stop), and nothing of the last result changes.
+    void crossedRegionIsRefused_data() {
+        QTest::addColumn<quadint::Corners>("corners");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("P1P2 crosses P3P4")
+            << quadint::Corners{1, 1, -1, -1, 1, -1, -1, 1}
+            << "The corners are not in order around B: its sides P1P2 and P3P4 cross.";
+        QTest::newRow("P2P3 crosses P4P1")
+            << quadint::Corners{1, 1, 1, -1, -1, 1, -1, -1}
+            << "The corners are not in order around B: its sides P2P3 and P4P1 cross.";
+    }
+    void crossedRegionIsRefused() {
+        QFETCH(quadint::Corners, corners);
+        QFETCH(QString, message);
+        Calculate();
+        QCOMPARE(ResultText(), QString("4"));
+        SetCorners(corners);
+        Calculate();
+        QCOMPARE(errors, QStringList{message});
+        QCOMPARE(ResultText(), QString("4"));
+        QCOMPARE(EstimateLine()->text(), QString());
+    }
+
+    // The dart P1 = (0, 0), P2 = (2, 1), P3 = (0, 2), P4 = (0.5, 1) has a reflex corner at
+    // P4; split into two triangles, f = 1 gives its area, 1.5, exactly.
+    void nonConvexRegionGivesItsArea() {
+        SetCorners({0, 0, 2, 1, 0, 2, 0.5L, 1});
+        Calculate();
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(ResultText(), QString("1.5"));
+        QVERIFY(EstimateLine()->toolTip().contains("Region: non-convex"));
+    }
+
+    // A convex B goes to the integration as it is: the plain algorithm's value to the bit.
+    void convexRegionKeepsThePlainBits() {
+        const char* formula = "sin(x)*exp(-y*y)+x/3";
+        const quadint::Corners p{0.1L, -0.2L, 2.3L, 0.1L, 1.9L, 1.7L, -0.3L, 1.2L};
+        Control("Function")->setText(formula);
+        Calculate();  // compiles the formula
+        QVERIFY(errors.isEmpty());
+        const long double shown = window->Integrate(37, 23, p).value;
+        const Tree tree(formula);
+        const long double plain = quadint::IntegrateReference(
+            tree.get(), 37, 23, p, [](std::uint64_t) {}, [] {});
+        QVERIFY(std::memcmp(&shown, &plain, 10) == 0);
+    }
+
+    // After each calculation the line under the result holds the estimate of the levels
+    // behind it, or why there is none, and its tooltip the detail; after a failure it is
+    // blank.
+    void estimateLineFollowsEachCalculation_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<quadint::Corners>("corners");
+        const quadint::Corners square{1, 1, 1, -1, -1, -1, -1, 1};
+        QTest::newRow("two levels") << "x*x" << 10 << square;
+        QTest::newRow("seven levels") << "exp(x)*cos(y)" << 64 << square;
+        QTest::newRow("odd counts: no estimate") << "x*x" << 15 << square;
+        QTest::newRow("non-convex, extrapolated")
+            << "x*y+1" << 32 << quadint::Corners{0, 0, 2, 1, 0, 2, 0.5L, 1};
+    }
+    void estimateLineFollowsEachCalculation() {
+        QFETCH(QString, formula);
+        QFETCH(int, count);
+        QFETCH(quadint::Corners, corners);
+        Control("Function")->setText(formula);
+        Control("XCount")->setText(QString::number(count));
+        Control("YCount")->setText(QString::number(count));
+        SetCorners(corners);
+        Calculate();
+        QVERIFY(errors.isEmpty());
+
+        const quadint::RegionIntegral reference =
+            Reference(formula.toLatin1().constData(), count, count, corners);
+        const quadint::ErrorEstimate estimate = quadint::EstimateError(reference.levels);
+        const QString line = Text(quadint::EstimateLine(estimate, '.'));
+        QCOMPARE(EstimateLine()->text(), line);
+        QVERIFY(line.startsWith(ResultText()));
+        if (estimate.regime == quadint::Regime::None)
+            QVERIFY(line.endsWith("no estimate: " + Text(estimate.reason)));
+        QCOMPARE(
+            EstimateLine()->toolTip(),
+            Text(quadint::EstimateDetail(estimate, reference.levels, reference.region.kind, '.')));
+        // Under the result strip, within it, the result where it was.
+        const QRect strip = Control<QWidget>("ScrollBox1Contents")->rect();
+        QVERIFY(strip.contains(EstimateLine()->geometry()));
+        QVERIFY(EstimateLine()->y() >= Control<QLabel>("Result")->geometry().bottom());
+        QCOMPARE(Control<QLabel>("Result")->pos(), QPoint(592, 28));
+
+        Control("y4")->setText("bad");
+        Calculate();
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(EstimateLine()->text(), QString());
+        QCOMPARE(EstimateLine()->toolTip(), QString());
+    }
+
+    // The result's context menu copies the value, or the value with its estimate; each
+    // only while there is one to copy.
+    void resultMenuCopiesTheValue() {
+        QAction* value = Action("Copy value");
+        QAction* withEstimate = Action("Copy value with estimate");
+        QCOMPARE(Control<QLabel>("Result")->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QVERIFY(!value->isEnabled() && !withEstimate->isEnabled());
+
+        Control("Function")->setText("x*x");
+        Calculate();
+        QCOMPARE(ResultText(), QString("1.36"));
+        value->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QString("1.36"));
+        QVERIFY(withEstimate->isEnabled());
+        withEstimate->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), EstimateLine()->text());
+        QVERIFY(QApplication::clipboard()->text().startsWith(QString::fromUtf8("1.36 \u00b1 ")));
+
+        // A failure keeps the value shown, but it has no estimate line any more.
+        Control("x1")->setText("?");
+        Calculate();
+        QVERIFY(value->isEnabled());
+        QVERIFY(!withEstimate->isEnabled());
+        value->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QString("1.36"));
+    }
+};
+
+QTEST_MAIN(RegionEstimateTest)
+#include "RegionEstimateTest.moc"
