@@ -39,7 +39,7 @@ std::string ClenshawCurtisLine(const RefineResult& r, char decimalSeparator) {
     if (!e.error) return line + " (Clenshaw-Curtis), no estimate: " + e.reason;
     line += " \u00b1 " + FormatEstimate(*e.error, decimalSeparator) + " (Clenshaw-Curtis " +
             std::to_string(r.XCount) + " x " + std::to_string(r.YCount) + ", " +
-            (e.regime == Regime::Smooth ? "converging geometrically" : RegimeName(e.regime));
+            (e.regime == Regime::Smooth ? "converging fast" : RegimeName(e.regime));
     if (e.regime != Regime::Smooth && !e.reason.empty()) line += ": " + e.reason;
     return line + ")";
 }
