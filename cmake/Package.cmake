@@ -30,9 +30,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The icon theme every desktop falls back on: the hicolor icons are found through it.
+# What the programs need that no library link shows: the icon theme every desktop falls
+# back on (the hicolor icons are found through it); Qt's platform plugins (X11, Wayland),
+# which Qt's libraries only recommend, and without which the window cannot open; and the
+# font the window's layout is measured in (a wider fallback cuts its labels).
 if(QUADINT_GUI)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "hicolor-icon-theme")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "hicolor-icon-theme, qt6-qpa-plugins, fonts-liberation")
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

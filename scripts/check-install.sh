@@ -82,6 +82,8 @@ check "package description" test -n "$(dpkg-deb -f "$deb" Description | sed -n 2
 check "package depends on the C++ runtime (from the binaries)" depends_on libstdc++6
 check "package depends on Qt Widgets (from the binaries)" depends_on libqt6widgets6
 check "package depends on the icon theme" depends_on hicolor-icon-theme
+check "package depends on Qt's platform plugins" depends_on qt6-qpa-plugins
+check "package depends on the window's font" depends_on fonts-liberation
 check "package holds exactly the staged install" same_files
 
 echo "check-install: $passed passed, $failed failed"
