@@ -41,17 +41,11 @@ if(QUADINT_MAN_PAGES)
     set(pages)
     foreach(program ${quadint_programs})
         set(page ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
-        # The window program's --version is new: until it answers, the build goes on
-        # without its page (with a warning) rather than failing.
-        set(required ON)
-        if(program STREQUAL "quadint")
-            set(required OFF)
-        endif()
         add_custom_command(OUTPUT ${page}
             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}>
                 "-DDESCRIPTION=${quadint_man_${program}}"
                 -DINCLUDE=${PROJECT_SOURCE_DIR}/data/man/${program}.h2m
-                -DOUTPUT=${page} -DREQUIRED=${required}
+                -DOUTPUT=${page}
                 -P ${PROJECT_SOURCE_DIR}/data/man/GenerateManPage.cmake
             DEPENDS ${program} ${PROJECT_SOURCE_DIR}/data/man/${program}.h2m
                 ${PROJECT_SOURCE_DIR}/data/man/GenerateManPage.cmake
@@ -60,5 +54,5 @@ if(QUADINT_MAN_PAGES)
         list(APPEND pages ${page})
     endforeach()
     add_custom_target(quadint_man_pages ALL DEPENDS ${pages})
-    install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
+    install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()

@@ -1,9 +1,6 @@
 # Writes the gzipped man page of one of quadint's programs from its --help and --version
 # through help2man; run with `cmake -P`:
 #   -DPROGRAM=<built program> -DDESCRIPTION=<NAME line> -DINCLUDE=<.h2m> -DOUTPUT=<x.1.gz>
-#   -DREQUIRED=ON|OFF
-# Without REQUIRED, a program that does not answer --version yet gets a warning and no
-# page; the install and the package then go without it.
 foreach(variable PROGRAM DESCRIPTION INCLUDE OUTPUT)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "GenerateManPage: ${variable} is not set")
@@ -24,14 +21,13 @@ get_filename_component(name "${PROGRAM}" NAME)
 get_filename_component(folder "${OUTPUT}" DIRECTORY)
 file(REMOVE "${OUTPUT}")
 
+# help2man would make a page of whatever --version prints, an error message too: check
+# first that the program answers.
 execute_process(COMMAND "${PROGRAM}" --version
     OUTPUT_VARIABLE version RESULT_VARIABLE status ERROR_QUIET TIMEOUT 30)
-if(NOT status EQUAL 0 OR NOT version MATCHES "^${name} ")
-    if(REQUIRED)
-        message(FATAL_ERROR "${name} --version does not answer '${name} <version>'")
-    endif()
-    message(WARNING "${name} does not answer --version yet: no man page for it")
-    return()
+if(NOT status EQUAL 0 OR NOT version MATCHES "^${name} [0-9]")
+    string(REGEX MATCH "^[^\n]*" first "${version}")
+    message(FATAL_ERROR "${name} --version does not answer '${name} <version>': '${first}'")
 endif()
 
 # help2man hands the program to a shell and opens the include file by a two-argument
