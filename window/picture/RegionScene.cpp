@@ -293,6 +293,7 @@ std::vector<Tick> AxisTicks(long double lo, long double hi, double pixelLo, int 
     // The step is m x 10^e in the plane, m x 10^e / 16 in the world; worked out from
     // logarithms, since 10^e itself may lie beyond the extended range.
     const long double smallest = spacing / pixelsPerUnit;  // world units
+    if (!(smallest > 0) || !std::isfinite(smallest)) return ticks;
     const long double logStep = std::log10(smallest) + std::log10(kWorldScale);
     int e = static_cast<int>(std::floor(logStep));
     const long double mantissa = std::pow(10.0L, logStep - e);
