@@ -211,11 +211,12 @@ ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRoundin
     bool steady = q <= kSteadyRatio;
     if (steady && t.size() >= 4) {
         const long double d2 = std::fabs(t[2] - t[3]);
-        steady = d1 < d2 && q <= kSlowdown * (d1 / d2);
+        steady = d1 * 2 <= d2 && q <= kSlowdown * (d1 / d2);
     }
-    if (steady) {
-        e.regime = q <= kFastRatio ? Regime::Smooth : Regime::NotSmooth;
-        if (e.regime != Regime::Smooth) e.reason = "the levels converge, but slowly";
+    // Only fast convergence earns the sharp estimate: a slow one is what kinks and steps
+    // give, whose differences jump as the points move across them.
+    if (steady && q <= kFastRatio) {
+        e.regime = Regime::Smooth;
         e.error = std::max(kGeometricSafety * d0 * q, floor) + floor;
         return e;
     }
