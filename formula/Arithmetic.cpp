@@ -14,7 +14,8 @@ void RaiseOverflow() {
     throw platform::EOverflow();
 }
 
-// Exponents near or beyond the edges of the extended range, infinities and NaN.
+// Exponents near or beyond the edges of the extended range, infinities and NaN. Twin:
+// unchecked::ExpSlow (formula/program/Unchecked.cpp), branch for branch.
 long double ExpSlow(long double t) {
     if (std::isnan(t)) return t;
     if (std::isinf(t)) return t > 0 ? t : 0.0L;

@@ -66,6 +66,8 @@ inline long double Sqrt(long double a) {
     return std::sqrt(a);
 }
 
+// Cos and Sin: their unchecked twins are unchecked::Cos and unchecked::Sin
+// (formula/program/Unchecked.h); a change here goes there too.
 inline long double Cos(long double a) {
     if (std::isinf(a)) [[unlikely]]
         RaiseInvalid();
@@ -78,10 +80,13 @@ inline long double Sin(long double a) {
     return std::fabs(a) >= kTrigLimit ? 0.0L : std::sin(a);
 }
 
+// EXP's exponents near or beyond the edges of the extended range (Arithmetic.cpp).
 long double ExpSlow(long double t);
 
 // e^a as 2^(a log2 e): the exponent is split into its nearest integer n and a
-// remainder of at most one half; 2^remainder is then scaled by 2^n.
+// remainder of at most one half; 2^remainder is then scaled by 2^n. Its unchecked twins,
+// which must give the same bits: unchecked::Exp and unchecked::ExpSlow
+// (formula/program/Unchecked.h, Unchecked.cpp).
 inline long double Exp(long double a) {
     const long double t = Mul(a, kLog2E);
     if (!(std::fabs(t) < 16000)) [[unlikely]]

@@ -17,16 +17,36 @@ namespace {
 
 constexpr std::size_t kSymbolLength = 5;
 
-constexpr std::array<const char*, 8> kSyntaxErrors = {
-    "",
-    "Nieznany symbol",
-    "Oczekiwana czesc ulamkowa liczby",
-    "Spodziewany \")\"",
-    "Spodziewany \"(\"",
-    "Nieoczekiwany koniec wyrazenia",
-    "Spodziewane wyrazenie",
-    "Spodziewana zmienna, stala lub funkcja",
+// The syntax errors, with the numbers the language gives them.
+enum class SyntaxFault {
+    UnknownSymbol = 1,       // a word or character the language does not have
+    FractionExpected = 2,    // a "." after digits without a digit after it
+    CloseExpected = 3,       // a group or a function's argument not closed
+    OpenExpected = 4,        // a function name without "("
+    UnexpectedEnd = 5,       // the expression ends before the text does, as in «X Y»
+    ExpressionExpected = 6,  // an empty formula
+    OperandExpected = 7,     // no variable, constant, function or group where one is due
 };
+
+const char* SyntaxText(SyntaxFault fault) {
+    switch (fault) {
+        case SyntaxFault::UnknownSymbol:
+            return "Nieznany symbol";
+        case SyntaxFault::FractionExpected:
+            return "Oczekiwana czesc ulamkowa liczby";
+        case SyntaxFault::CloseExpected:
+            return "Spodziewany \")\"";
+        case SyntaxFault::OpenExpected:
+            return "Spodziewany \"(\"";
+        case SyntaxFault::UnexpectedEnd:
+            return "Nieoczekiwany koniec wyrazenia";
+        case SyntaxFault::ExpressionExpected:
+            return "Spodziewane wyrazenie";
+        case SyntaxFault::OperandExpected:
+            return "Spodziewana zmienna, stala lub funkcja";
+    }
+    return "";
+}
 
 // "Błąd w wyrażeniu funkcji: " in Windows-1250.
 constexpr const char* kMessageHead =
@@ -75,9 +95,9 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-[[noreturn]] void SyntaxError(const CompileState& s, int number) {
+[[noreturn]] void SyntaxError(const CompileState& s, SyntaxFault fault) {
     std::string message = kMessageHead;
-    message += kSyntaxErrors[number];
+    message += SyntaxText(fault);
     message += ". Lokalizacja: ";
     message += std::to_string(s.position);
     message += " znak. ";
@@ -106,7 +126,7 @@ void NextToken(CompileState& s) {
             return;
         }
     }
-    if (!symbol.empty()) SyntaxError(s, 1);
+    if (!symbol.empty()) SyntaxError(s, SyntaxFault::UnknownSymbol);
     s.current = kNumber;
 }
 
@@ -115,7 +135,7 @@ long double ReadNumber(CompileState& s) {
     while (IsDigit(s.At(s.position))) ++s.position;
     if (s.At(s.position) == '.') {
         ++s.position;
-        if (!IsDigit(s.At(s.position))) SyntaxError(s, 2);
+        if (!IsDigit(s.At(s.position))) SyntaxError(s, SyntaxFault::FractionExpected);
         while (IsDigit(s.At(s.position))) ++s.position;
     }
     return NumberValue(s.text.substr(start - 1, s.position - start));
@@ -135,10 +155,6 @@ ElemDrzewa* PopNode(std::vector<ElemDrzewa*>& stack) {
     ElemDrzewa* top = stack.back();
     stack.pop_back();
     return top;
-}
-
-bool IsBinary(std::uint8_t code) {
-    return code == kAdd || code == kSub || code == kMul || code == kDiv;
 }
 
 void Reduce(CompileState& s) {
@@ -181,14 +197,14 @@ void ParseExpression(CompileState& s) {
             if (c != kOpen) {
                 s.OperatorStack.push_back(c);
                 NextToken(s);
-                if (s.current != kOpen) SyntaxError(s, 4);
+                if (s.current != kOpen) SyntaxError(s, SyntaxFault::OpenExpected);
             }
             s.OperatorStack.push_back(kOpen);
             NextToken(s);
             ++openGroups;
             continue;
         }
-        if (c < kPi || c > kNumber) SyntaxError(s, 7);
+        if (c < kPi || c > kNumber) SyntaxError(s, SyntaxFault::OperandExpected);
         long double value = 0;
         if (c == kPi) value = arith::kPi;
         if (c == kNumber) value = ReadNumber(s);
@@ -198,6 +214,12 @@ void ParseExpression(CompileState& s) {
         // ParseOperand, step 2, and the group endings it returns into.
         for (;;) {
             if (IsBinary(s.current)) {
+                // The codes rise with precedence, each operator with its inverse right
+                // after it: + 3, - 4, leading minus 5, * 6, / 7, functions from 8; "(" 1
+                // and the end 0 lie below all. Taking - and / one lower puts them level
+                // with + and *, so the loop reduces what binds as tight or tighter (the
+                // operators of one level group to the left), and a leading minus waits
+                // under * and / but not under + and -.
                 const std::uint8_t level =
                     (s.current == kSub || s.current == kDiv) ? s.current - 1 : s.current;
                 while (s.OperatorStack.back() >= level) Reduce(s);
@@ -206,14 +228,14 @@ void ParseExpression(CompileState& s) {
                 break;  // the next operand, without a leading minus
             }
             if (openGroups == 0) return;
-            if (s.current != kClose) SyntaxError(s, 3);
+            if (s.current != kClose) SyntaxError(s, SyntaxFault::CloseExpected);
             while (s.OperatorStack.back() != kOpen) Reduce(s);
             s.OperatorStack.pop_back();
             NextToken(s);
             --openGroups;
         }
         // An operand after a binary operator: no leading minus is allowed there.
-        if (s.current == kSub) SyntaxError(s, 7);
+        if (s.current == kSub) SyntaxError(s, SyntaxFault::OperandExpected);
     }
 }
 
@@ -222,10 +244,10 @@ void ParseExpression(CompileState& s) {
 void SkladniaFun(std::string_view text, ElemDrzewa*& tree) {
     CompileState s(text);
     NextToken(s);
-    if (s.current == kEnd) SyntaxError(s, 6);
+    if (s.current == kEnd) SyntaxError(s, SyntaxFault::ExpressionExpected);
     s.OperatorStack.push_back(kEnd);
     ParseExpression(s);
-    if (s.current != kEnd) SyntaxError(s, 5);
+    if (s.current != kEnd) SyntaxError(s, SyntaxFault::UnexpectedEnd);
     while (s.OperatorStack.back() != kEnd) Reduce(s);
     tree = PopNode(s.OperandStack);
 }

@@ -1,14 +1,12 @@
 #include "formula/NumberValue.h"
 
-#include <locale.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "formula/Arithmetic.h"
+#include "platform/LocaleObject.h"
 
 namespace Valfxy {
 namespace {
@@ -22,13 +20,11 @@ long double PowerOfTen(int k) {
     return p;
 }
 
-// glibc's strtold rounds correctly; the "C" locale object keeps "." the decimal point
-// whatever the process locale says.
+// glibc's strtold rounds correctly; the C locale keeps "." the decimal point whatever
+// the process locale says.
 long double CorrectlyRounded(std::string_view digits) {
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
     const std::string text(digits);
-    errno = 0;
-    const long double v = strtold_l(text.c_str(), nullptr, c_locale);
+    const long double v = strtold_l(text.c_str(), nullptr, platform::CLocale());
     if (std::isinf(v)) arith::RaiseOverflow();
     return v;
 }

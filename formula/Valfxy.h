@@ -35,6 +35,11 @@ inline constexpr std::uint8_t kX = 16;       // the variable x
 inline constexpr std::uint8_t kY = 17;       // the variable y
 inline constexpr std::uint8_t kNumber = 18;  // a decimal constant
 
+// The kinds with two operands (L op R): +, -, * and /.
+constexpr bool IsBinary(std::uint8_t kind) {
+    return kind == kAdd || kind == kSub || kind == kMul || kind == kDiv;
+}
+
 // One node of a compiled formula. Binary operators (3, 4, 6, 7) have both links, the
 // negation and the functions only Right, leaves neither. Value holds a leaf's constant,
 // and an operator's result of its last evaluation.

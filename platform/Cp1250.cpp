@@ -97,7 +97,10 @@ std::string Utf8ToCp1250(std::string_view text) {
 std::string Cp1250ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 4);
-    for (unsigned char c : text) AppendUtf8(out, c < 0x80 ? c : kHighHalf[c - 0x80]);
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        AppendUtf8(out, c < 0x80 ? c : kHighHalf[c - 0x80]);
+    }
     return out;
 }
 

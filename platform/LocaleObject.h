@@ -4,6 +4,8 @@
 
 #include <locale.h>
 
+#include <new>
+
 namespace platform {
 
 class LocaleObject {
@@ -23,5 +25,13 @@ class LocaleObject {
   private:
     locale_t handle_;
 };
+
+// The "C" locale, made on first use and kept: "." is its decimal point whatever the
+// process locale says. Raises std::bad_alloc when it cannot be made.
+inline locale_t CLocale() {
+    static const LocaleObject c(LC_ALL_MASK, "C");
+    if (!c) throw std::bad_alloc();
+    return c.Get();
+}
 
 }  // namespace platform

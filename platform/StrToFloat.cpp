@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 #include "platform/Conversions.h"
@@ -27,12 +26,6 @@ constexpr std::int64_t kExponentLimit = 100000;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-locale_t CLocale() {
-    static const LocaleObject c(LC_ALL_MASK, "C");
-    if (!c) throw std::bad_alloc();
-    return c.Get();
 }
 
 // The mantissa's digits as 0.d1d2... x 10^pointExponent, leading zeros dropped.

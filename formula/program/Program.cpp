@@ -1,10 +1,12 @@
 // Flatten: the tree is copied into an array in post-order (children before parents),
-// constant subexpressions are folded, each node learns how many values it keeps
-// waiting at most (Sethi-Ullman), and the code is emitted from an explicit work stack.
-// No step recurses, so a tree of any depth costs heap, never call stack.
+// constant subexpressions are folded, each node learns how many values it holds at once
+// (its Sethi-Ullman number), and the code is emitted from an explicit work stack. No step
+// recurses, so a tree of any depth costs heap, never call stack.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "formula/Arithmetic.h"
 #include "formula/program/Program.h"
@@ -18,32 +20,126 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 // operands of it; anything else is computed into acc first.
 enum class Form : std::uint8_t { X, Y, K, Computed };
 
-struct Node {
-    std::uint8_t kind = 0;
-    Form form = Form::Computed;
-    std::uint32_t left = kNone;
-    std::uint32_t right = kNone;
-    std::uint32_t need = 1;  // values held at once (acc and the waiting ones) to compute it
-    long double value = 0;   // a constant's value
-    ExactPair pair;
+// An operand's column in the operation tables (X, Y, K); nothing for a computed node.
+std::optional<std::size_t> OperandColumn(Form f) {
+    switch (f) {
+        case Form::X:
+            return 0;
+        case Form::Y:
+            return 1;
+        case Form::K:
+            return 2;
+        case Form::Computed:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+constexpr Op kOperandLoads[3] = {Op::LoadX, Op::LoadY, Op::LoadK};
+
+// The operations of one binary kind, by the columns of their operands.
+struct BinaryOps {
+    // acc = a op b, a the row and b the column; nothing for K op K, a constant
+    // operation left unfolded because it faults.
+    std::optional<Op> fused[3][3];
+    Op accumulate[3];  // acc = acc op b
+    Op reversed[3];    // acc = b op acc
+    Op pop;            // acc = s1 op acc
+    Op reversedPop;    // acc = acc op s1
 };
 
-bool IsBinary(std::uint8_t kind) {
-    return kind == kAdd || kind == kSub || kind == kMul || kind == kDiv;
+constexpr BinaryOps kAddOps = {{{Op::AddXX, Op::AddXY, Op::AddXK},
+                                {Op::AddXY, Op::AddYY, Op::AddYK},
+                                {Op::AddXK, Op::AddYK, std::nullopt}},
+                               {Op::AddX, Op::AddY, Op::AddK},
+                               {Op::AddX, Op::AddY, Op::AddK},
+                               Op::PopAdd,
+                               Op::PopAdd};
+constexpr BinaryOps kSubOps = {{{Op::SubXX, Op::SubXY, Op::SubXK},
+                                {Op::SubYX, Op::SubYY, Op::SubYK},
+                                {Op::SubKX, Op::SubKY, std::nullopt}},
+                               {Op::SubX, Op::SubY, Op::SubK},
+                               {Op::RSubX, Op::RSubY, Op::RSubK},
+                               Op::PopSub,
+                               Op::PopRSub};
+constexpr BinaryOps kMulOps = {{{Op::MulXX, Op::MulXY, Op::MulXK},
+                                {Op::MulXY, Op::MulYY, Op::MulYK},
+                                {Op::MulXK, Op::MulYK, std::nullopt}},
+                               {Op::MulX, Op::MulY, Op::MulK},
+                               {Op::MulX, Op::MulY, Op::MulK},
+                               Op::PopMul,
+                               Op::PopMul};
+constexpr BinaryOps kDivOps = {{{Op::DivXX, Op::DivXY, Op::DivXK},
+                                {Op::DivYX, Op::DivYY, Op::DivYK},
+                                {Op::DivKX, Op::DivKY, std::nullopt}},
+                               {Op::DivX, Op::DivY, Op::DivK},
+                               {Op::RDivX, Op::RDivY, Op::RDivK},
+                               Op::PopDiv,
+                               Op::PopRDiv};
+
+// The operations of a binary kind; null for any other kind.
+const BinaryOps* BinaryOpsOf(std::uint8_t kind) {
+    switch (kind) {
+        case kAdd:
+            return &kAddOps;
+        case kSub:
+            return &kSubOps;
+        case kMul:
+            return &kMulOps;
+        case kDiv:
+            return &kDivOps;
+    }
+    return nullptr;
 }
-bool IsUnary(std::uint8_t kind) {
-    return kind == kNeg || (kind >= kLn && kind <= kArctg);
+
+// The operation of a unary kind; nothing for any other kind.
+std::optional<Op> UnaryOp(std::uint8_t kind) {
+    switch (kind) {
+        case kNeg:
+            return Op::Neg;
+        case kLn:
+            return Op::Ln;
+        case kAbs:
+            return Op::Abs;
+        case kCos:
+            return Op::Cos;
+        case kSin:
+            return Op::Sin;
+        case kExp:
+            return Op::Exp;
+        case kSqrt:
+            return Op::Sqrt;
+        case kArctg:
+            return Op::Arctg;
+    }
+    return std::nullopt;
 }
+
 bool IsLeaf(std::uint8_t kind) {
     return kind >= kPi && kind <= kNumber;
 }
+
+struct Node {
+    std::uint8_t kind = 0;
+    const BinaryOps* binary = nullptr;  // set for a binary kind
+    std::optional<Op> unary;            // set for a unary kind
+    Form form = Form::Computed;
+    std::uint32_t left = kNone;
+    std::uint32_t right = kNone;
+    // Its Sethi-Ullman number: the values held at once (acc and the waiting ones) while
+    // it is computed.
+    std::uint32_t registerNeed = 1;
+    long double value = 0;  // a constant's value
+    ExactPair pair;
+};
+
 bool IsConstant(const Node& n) {
     return n.kind == kPi || n.kind == kNumber;
 }
 
 bool WellFormed(const ElemDrzewa* n) {
     if (IsBinary(n->Kind)) return n->Left && n->Right;
-    if (IsUnary(n->Kind)) return !n->Left && n->Right;
+    if (UnaryOp(n->Kind)) return !n->Left && n->Right;
     return IsLeaf(n->Kind) && !n->Left && !n->Right;
 }
 
@@ -77,6 +173,8 @@ bool CopyPostOrder(const ElemDrzewa* root, std::vector<Node>& nodes) {
         }
         Node out;
         out.kind = n->Kind;
+        out.binary = BinaryOpsOf(n->Kind);
+        out.unary = UnaryOp(n->Kind);
         out.left = n->Left ? v.left : kNone;
         out.right = n->Right ? lastDone : kNone;
         if (IsConstant(out)) out.value = n->Value;
@@ -102,6 +200,8 @@ void FoldConstants(std::vector<Node>& nodes) {
             continue;
         }
         n.kind = kNumber;
+        n.binary = nullptr;
+        n.unary.reset();
         n.left = n.right = kNone;
     }
 }
@@ -123,103 +223,23 @@ void Classify(std::vector<Node>& nodes) {
                 n.form = Form::Computed;
                 break;
         }
-        if (IsUnary(n.kind)) {
-            n.need = nodes[n.right].need;
-        } else if (IsBinary(n.kind)) {
+        if (n.unary) {
+            n.registerNeed = nodes[n.right].registerNeed;
+        } else if (n.binary) {
             const Node& l = nodes[n.left];
             const Node& r = nodes[n.right];
             if (l.form != Form::Computed && r.form != Form::Computed) {
-                n.need = 1;
+                n.registerNeed = 1;
             } else if (l.form != Form::Computed) {
-                n.need = r.need;
+                n.registerNeed = r.registerNeed;
             } else if (r.form != Form::Computed) {
-                n.need = l.need;
+                n.registerNeed = l.registerNeed;
+            } else if (l.registerNeed == r.registerNeed) {
+                n.registerNeed = l.registerNeed + 1;
             } else {
-                n.need = l.need == r.need ? l.need + 1 : std::max(l.need, r.need);
+                n.registerNeed = std::max(l.registerNeed, r.registerNeed);
             }
         }
-    }
-}
-
-int OperandIndex(Form f) {
-    return f == Form::X ? 0 : f == Form::Y ? 1 : 2;
-}
-
-// acc = a op b on two operands, or End when the list has no such load (K op K: a
-// constant operation that faults).
-Op FusedLoad(std::uint8_t kind, Form a, Form b) {
-    // Rows: a = X, Y, K; columns: b = X, Y, K.
-    static constexpr Op kAddOps[3][3] = {{Op::AddXX, Op::AddXY, Op::AddXK},
-                                         {Op::AddXY, Op::AddYY, Op::AddYK},
-                                         {Op::AddXK, Op::AddYK, Op::End}};
-    static constexpr Op kMulOps[3][3] = {{Op::MulXX, Op::MulXY, Op::MulXK},
-                                         {Op::MulXY, Op::MulYY, Op::MulYK},
-                                         {Op::MulXK, Op::MulYK, Op::End}};
-    static constexpr Op kSubOps[3][3] = {{Op::SubXX, Op::SubXY, Op::SubXK},
-                                         {Op::SubYX, Op::SubYY, Op::SubYK},
-                                         {Op::SubKX, Op::SubKY, Op::End}};
-    static constexpr Op kDivOps[3][3] = {{Op::DivXX, Op::DivXY, Op::DivXK},
-                                         {Op::DivYX, Op::DivYY, Op::DivYK},
-                                         {Op::DivKX, Op::DivKY, Op::End}};
-    const int i = OperandIndex(a), j = OperandIndex(b);
-    switch (kind) {
-        case kAdd:
-            return kAddOps[i][j];
-        case kSub:
-            return kSubOps[i][j];
-        case kMul:
-            return kMulOps[i][j];
-        default:
-            return kDivOps[i][j];
-    }
-}
-
-// acc = acc op b, or with `reversed` acc = b op acc.
-Op AccumulatorOp(std::uint8_t kind, Form b, bool reversed) {
-    static constexpr Op kOps[4][3] = {{Op::AddX, Op::AddY, Op::AddK},
-                                      {Op::SubX, Op::SubY, Op::SubK},
-                                      {Op::MulX, Op::MulY, Op::MulK},
-                                      {Op::DivX, Op::DivY, Op::DivK}};
-    static constexpr Op kReversed[4][3] = {{Op::AddX, Op::AddY, Op::AddK},
-                                           {Op::RSubX, Op::RSubY, Op::RSubK},
-                                           {Op::MulX, Op::MulY, Op::MulK},
-                                           {Op::RDivX, Op::RDivY, Op::RDivK}};
-    const int row = kind == kAdd ? 0 : kind == kSub ? 1 : kind == kMul ? 2 : 3;
-    return (reversed ? kReversed : kOps)[row][OperandIndex(b)];
-}
-
-// acc = s1 op acc, or with `reversed` acc = acc op s1.
-Op PopOp(std::uint8_t kind, bool reversed) {
-    switch (kind) {
-        case kAdd:
-            return Op::PopAdd;
-        case kMul:
-            return Op::PopMul;
-        case kSub:
-            return reversed ? Op::PopRSub : Op::PopSub;
-        default:
-            return reversed ? Op::PopRDiv : Op::PopDiv;
-    }
-}
-
-Op UnaryOp(std::uint8_t kind) {
-    switch (kind) {
-        case kNeg:
-            return Op::Neg;
-        case kLn:
-            return Op::Ln;
-        case kAbs:
-            return Op::Abs;
-        case kCos:
-            return Op::Cos;
-        case kSin:
-            return Op::Sin;
-        case kExp:
-            return Op::Exp;
-        case kSqrt:
-            return Op::Sqrt;
-        default:
-            return Op::Arctg;
     }
 }
 
@@ -235,16 +255,14 @@ class Emitter {
         pushPending_ = true;
     }
 
-    // A load: its pushing twin follows it in Op.
-    void Load(Op op, const ExactPair& k = {}, std::uint32_t wide = 0) {
-        if (pushPending_) op = static_cast<Op>(static_cast<std::uint8_t>(op) + 1);
+    // A load, or its pushing twin after RequestPush. Only loads have that twin.
+    void Load(Op load, const ExactPair& k = {}, std::uint32_t extendedConstant = 0) {
+        if (pushPending_) load = PushingLoad(load).value();
         pushPending_ = false;
-        Emit(op, k, wide);
+        Emit(load, k, extendedConstant);
     }
 
-    void LoadOperand(const Node& n) {
-        Load(n.form == Form::X ? Op::LoadX : n.form == Form::Y ? Op::LoadY : Op::LoadK, n.pair);
-    }
+    void LoadOperand(const Node& n, std::size_t column) { Load(kOperandLoads[column], n.pair); }
 
     void Pop(Op op) {
         Emit(op);
@@ -252,11 +270,11 @@ class Emitter {
         if (waiting_ >= 2) Emit(Op::Refill);
     }
 
-    void Emit(Op op, const ExactPair& k = {}, std::uint32_t wide = 0) {
+    void Emit(Op op, const ExactPair& k = {}, std::uint32_t extendedConstant = 0) {
         Instruction in;
         in.op = op;
         in.k = k;
-        in.wide = wide;
+        in.extendedConstant = extendedConstant;
         program_.code.push_back(in);
     }
 
@@ -277,56 +295,60 @@ void EmitCode(const std::vector<Node>& nodes, Program& program) {
         const std::uint32_t index = tasks.back().node;
         const std::uint8_t stage = tasks.back().stage++;
         const Node& n = nodes[index];
-        if (IsLeaf(n.kind)) {
-            if (n.form != Form::Computed) {
-                out.LoadOperand(n);
+        if (n.unary) {
+            if (stage == 0) {
+                tasks.push_back({n.right, 0});
             } else {
-                out.Load(Op::LoadW, {}, static_cast<std::uint32_t>(program.wide.size()));
+                out.Emit(*n.unary);
+                tasks.pop_back();
+            }
+            continue;
+        }
+        if (!n.binary) {  // a leaf
+            if (const std::optional<std::size_t> column = OperandColumn(n.form)) {
+                out.LoadOperand(n, *column);
+            } else {
+                const auto slot = static_cast<std::uint32_t>(program.wide.size());
+                out.Load(Op::LoadE, {}, slot);
                 program.wide.push_back(n.value);
             }
             tasks.pop_back();
             continue;
         }
-        if (IsUnary(n.kind)) {
-            if (stage == 0) {
-                tasks.push_back({n.right, 0});
-            } else {
-                out.Emit(UnaryOp(n.kind));
-                tasks.pop_back();
-            }
-            continue;
-        }
+        const BinaryOps& ops = *n.binary;
         const Node& l = nodes[n.left];
         const Node& r = nodes[n.right];
-        const bool lOperand = l.form != Form::Computed, rOperand = r.form != Form::Computed;
-        if (lOperand && rOperand) {
-            const Op fused = FusedLoad(n.kind, l.form, r.form);
-            if (fused != Op::End) {
-                out.Load(fused, l.form == Form::K ? l.pair : r.pair);
+        const std::optional<std::size_t> lColumn = OperandColumn(l.form);
+        const std::optional<std::size_t> rColumn = OperandColumn(r.form);
+        if (lColumn && rColumn) {
+            if (const std::optional<Op> fused = ops.fused[*lColumn][*rColumn]) {
+                out.Load(*fused, l.form == Form::K ? l.pair : r.pair);
             } else {
-                out.LoadOperand(l);
-                out.Emit(AccumulatorOp(n.kind, r.form, false), r.pair);
+                out.LoadOperand(l, *lColumn);
+                out.Emit(ops.accumulate[*rColumn], r.pair);
             }
             tasks.pop_back();
-        } else if (rOperand || lOperand) {
+        } else if (lColumn || rColumn) {
             // The computed side into acc, then the operand joins it.
-            const Node& operand = rOperand ? r : l;
             if (stage == 0) {
-                tasks.push_back({rOperand ? n.left : n.right, 0});
+                tasks.push_back({rColumn ? n.left : n.right, 0});
+            } else if (rColumn) {
+                out.Emit(ops.accumulate[*rColumn], r.pair);
+                tasks.pop_back();
             } else {
-                out.Emit(AccumulatorOp(n.kind, operand.form, lOperand), operand.pair);
+                out.Emit(ops.reversed[*lColumn], l.pair);
                 tasks.pop_back();
             }
         } else {
             // The side that needs more registers first; the other waits in s1.
-            const bool rightFirst = r.need > l.need;
+            const bool rightFirst = r.registerNeed > l.registerNeed;
             if (stage == 0) {
                 tasks.push_back({rightFirst ? n.right : n.left, 0});
             } else if (stage == 1) {
                 out.RequestPush();
                 tasks.push_back({rightFirst ? n.left : n.right, 0});
             } else {
-                out.Pop(PopOp(n.kind, rightFirst));
+                out.Pop(rightFirst ? ops.reversedPop : ops.pop);
                 tasks.pop_back();
             }
         }
@@ -345,19 +367,8 @@ std::optional<Program> Flatten(const ElemDrzewa* tree) {
 
     Program program;
     EmitCode(nodes, program);
-    for (const Instruction& in : program.code) {
-        switch (in.op) {
-            case Op::Ln:
-            case Op::Exp:
-            case Op::Cos:
-            case Op::Sin:
-            case Op::Arctg:
-                program.callsLibrary = true;
-                break;
-            default:
-                break;
-        }
-    }
+    program.callsLibrary = std::any_of(program.code.begin(), program.code.end(),
+                                       [](const Instruction& in) { return CallsLibrary(in.op); });
     for (const Node& n : nodes) {
         program.usesX = program.usesX || n.kind == kX;
         program.usesY = program.usesY || n.kind == kY;

@@ -21,15 +21,16 @@
 namespace Valfxy {
 
 // clang-format off
-// Operations that set acc from operands alone: X, Y, a constant K (an exact pair), a
-// wide constant W (one that no pair holds), and a binary operation on two of X, Y, K.
-// Each has a twin that first pushes acc. Add and Mul list one order of each pair of
-// operands only: they are commutative to the bit.
+// Operations that set acc from operands alone: X, Y, a constant K (an exact pair), an
+// extended constant E (one that no pair holds, from Program::extendedConstants), and a
+// binary operation on two of X, Y, K. Each has a twin that first pushes acc (see
+// PushingLoad). Add and Mul list one order of each pair of operands only: they are
+// commutative to the bit.
 #define VALFXY_LOAD_OPS(M) \
     M(LoadX, x)            \
     M(LoadY, y)            \
     M(LoadK, K)            \
-    M(LoadW, W)            \
+    M(LoadE, E)            \
     M(AddXX, x + x)        \
     M(AddXY, x + y)        \
     M(AddXK, x + K)        \
@@ -91,7 +92,7 @@ namespace Valfxy {
     M(PopRSub, acc - s1)  \
     M(PopRDiv, acc / s1)
 
-// Functions that call the mathematical library.
+// Functions that call the mathematical library (see CallsLibrary).
 #define VALFXY_CALL_OPS(M) \
     M(Ln, Ln(acc))         \
     M(Exp, Exp(acc))       \
@@ -114,15 +115,60 @@ enum class Op : std::uint8_t {
 #undef VALFXY_ENUM
 // clang-format on
 
+// Whether the operation calls the mathematical library: one of VALFXY_CALL_OPS.
+constexpr bool CallsLibrary(Op op) {
+#define VALFXY_CASE_LOAD(name, expr) \
+    case Op::name:                   \
+    case Op::Push##name:
+#define VALFXY_CASE(name, expr) case Op::name:
+    switch (op) {
+        VALFXY_CALL_OPS(VALFXY_CASE)
+        return true;
+        VALFXY_LOAD_OPS(VALFXY_CASE_LOAD)
+        VALFXY_ACC_OPS(VALFXY_CASE)
+        VALFXY_POP_OPS(VALFXY_CASE)
+        case Op::Spill:
+        case Op::Refill:
+        case Op::End:
+            return false;
+    }
+#undef VALFXY_CASE_LOAD
+#undef VALFXY_CASE
+    return false;  // no operation
+}
+
+// The twin of a load that first pushes acc onto the waiting values; nothing for an
+// operation that is no load (a pushing one included).
+constexpr std::optional<Op> PushingLoad(Op op) {
+#define VALFXY_CASE_LOAD(name, expr) \
+    case Op::name:                   \
+        return Op::Push##name;       \
+    case Op::Push##name:
+#define VALFXY_CASE(name, expr) case Op::name:
+    switch (op) {
+        VALFXY_LOAD_OPS(VALFXY_CASE_LOAD)
+        VALFXY_ACC_OPS(VALFXY_CASE)
+        VALFXY_POP_OPS(VALFXY_CASE)
+        VALFXY_CALL_OPS(VALFXY_CASE)
+        case Op::Spill:
+        case Op::Refill:
+        case Op::End:
+            return std::nullopt;
+    }
+#undef VALFXY_CASE_LOAD
+#undef VALFXY_CASE
+    return std::nullopt;
+}
+
 struct Instruction {
     Op op = Op::End;
-    std::uint32_t wide = 0;  // LoadW: index into Program::wide
-    ExactPair k;             // the constant operand K
+    std::uint32_t extendedConstant = 0;  // LoadE: index into Program::wide
+    ExactPair k;                         // the constant operand K
 };
 
 struct Program {
     std::vector<Instruction> code;  // ends with Op::End
-    std::vector<long double> wide;  // constants no pair holds
+    std::vector<long double> wide;  // the constants no exact pair holds (LoadE)
     bool usesX = false;
     bool usesY = false;
     bool callsLibrary = false;   // holds a function that calls the mathematical library

@@ -13,15 +13,22 @@ namespace Valfxy {
 
 // With kCalls false the program must hold no library function: the loop then has no
 // call in it, and nothing forces the registers out to memory.
+// `extendedConstants` is Program::extendedConstants, `spill` room for Program::spillDepth
+// values.
 template <bool kCalls>
-[[gnu::always_inline]] inline long double RunProgram(const Instruction* pc, const long double* wide,
+[[gnu::always_inline]] inline long double RunProgram(const Instruction* pc,
+                                                     const long double* extendedConstants,
                                                      long double x, long double y,
                                                      long double* spill) {
     using namespace unchecked;
     long double acc = 0, s1 = 0, s2 = 0;
     for (;; ++pc) {
 #define K pc->k.Value()
-#define W wide[pc->wide]
+#define E extendedConstants[pc->extendedConstant]
+// The default lets the compiler drop the range check of the jump table; -Wswitch-enum
+// still names an operation without its case.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic warning "-Wswitch-enum"
         switch (pc->op) {
 #define VALFXY_CASE_LOAD(name, expr) \
     case Op::name:                   \
@@ -64,12 +71,13 @@ template <bool kCalls>
             default:
                 __builtin_unreachable();
         }
+#pragma GCC diagnostic pop
 #undef VALFXY_CASE_LOAD
 #undef VALFXY_CASE
 #undef VALFXY_CASE_POP
 #undef VALFXY_CASE_CALL
 #undef K
-#undef W
+#undef E
     }
 }
 

@@ -9,7 +9,8 @@ long double Fault() {
     return std::numeric_limits<long double>::quiet_NaN();
 }
 
-// arith::ExpSlow, branch for branch, with the overflow flag for its error.
+// arith::ExpSlow (formula/Arithmetic.cpp), branch for branch; its error is Fault's
+// invalid flag (where the scaling overflows, ldexp raises the overflow flag as well).
 long double ExpSlow(long double t) {
     if (std::isnan(t)) return t;
     if (std::isinf(t)) return t > 0 ? t : 0.0L;

@@ -1,10 +1,13 @@
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "formula/Valfxy.h"
 #include "platform/Exceptions.h"
+#include "tests/formula/AllocationCount.h"
+#include "tests/formula/ExpGolden.h"
 #include "tests/formula/TreeShape.h"
 
 namespace {
@@ -52,14 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"X*X", 1e-3000L, 0, 0},
                     ValueCase{"X/2", std::ldexp(1.0L, -16400), 0, std::ldexp(1.0L, -16401)}));
 
-// EXP keeps its two-step form: 2^(x log2 e) split at the nearest integer.
-TEST(Exp, SplitsTheBinaryExponent) {
-    for (long double x : {0.5L, -3.75L, 11356.0L, -11000.25L, 1e-20L}) {
-        const long double t = x * 1.44269504088896340735992468100189213742664595415299L;
-        const long double n = std::nearbyint(t);
-        const long double expected = std::ldexp(std::exp2(t - n), static_cast<int>(n));
-        Tree tree("EXP(X)");
-        EXPECT_EQ(ValFun(tree.root(), x, 0), expected) << x;
+// EXP's bits, computed independently, on both of its paths.
+TEST(Exp, GivesTheGoldenBits) {
+    Tree tree("EXP(X)");
+    for (const exp_golden::Row& row : exp_golden::kRows) {
+        const long double v = ValFun(tree.root(), row.x, 0);
+        const long double expected = row.Expected();
+        EXPECT_EQ(std::memcmp(&v, &expected, 10), 0)
+            << "EXP(" << row.x << ") = " << exp_golden::BitsText(v) << ", not "
+            << exp_golden::BitsText(expected);
     }
 }
 
@@ -122,10 +126,31 @@ TEST(ValFun, StoresEachOperatorResultInItsNode) {
     EXPECT_EQ(tree.root()->Left->Value, 6);
 }
 
-TEST(UsunFun, ReleasesASingleLeaf) {
-    // The sanitizer run reports the leaf if it is not released.
-    auto* leaf = new Valfxy::ElemDrzewa{Valfxy::kX, 0, nullptr, nullptr};
-    Valfxy::UsunFun(leaf);
+// Every node a tree holds comes back, whatever its shape and depth.
+TEST(UsunFun, ReleasesEveryNode) {
+    std::string leftDeep = "X";  // ((X+1)+1)+...
+    std::string rightDeep;       // X/(1+X/(1+...Y))
+    std::string functions;       // ABS(SIN(ABS(...-X)))
+    for (int n = 0; n < 20000; ++n) {
+        leftDeep += "+1";
+        rightDeep += "X/(1+";
+        functions += n % 2 ? "SIN(" : "ABS(";
+    }
+    rightDeep += "Y" + std::string(20000, ')');
+    functions += "-X" + std::string(20000, ')');
+    const std::string texts[] = {"X", "SIN(X)*COS(Y)+EXP(-(X*X+Y*Y))/(1+ABS(X-Y))", leftDeep,
+                                 rightDeep, functions};
+    for (const std::string& text : texts) {
+        const std::size_t before = allocation_count::Live();
+        Valfxy::ElemDrzewa* tree = nullptr;
+        Valfxy::SkladniaFun(text, tree);
+        EXPECT_GT(allocation_count::Live(), before);
+        Valfxy::UsunFun(tree);
+        EXPECT_EQ(allocation_count::Live(), before) << text.substr(0, 60);
+    }
+    const std::size_t before = allocation_count::Live();
+    Valfxy::UsunFun(new Valfxy::ElemDrzewa{Valfxy::kX, 0, nullptr, nullptr});
+    EXPECT_EQ(allocation_count::Live(), before) << "a single leaf";
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "formula/program/ExactPair.h"
 #include "formula/program/Program.h"
 #include "formula/program/RunProgram.h"
+#include "formula/program/Unchecked.h"
+#include "tests/formula/ExpGolden.h"
 
 namespace {
 
@@ -112,6 +114,19 @@ TEST(RunProgram, ComputesTheBitsOfValFunAndFlagsItsFaults) {
     }
 }
 
+// The unchecked EXP gives the bits of the checked one, computed independently, without
+// a flag.
+TEST(UncheckedExp, GivesTheGoldenBits) {
+    for (const exp_golden::Row& row : exp_golden::kRows) {
+        std::feclearexcept(kFaultFlags);
+        const long double v = Valfxy::unchecked::Exp(row.x);
+        EXPECT_FALSE(std::fetestexcept(kFaultFlags)) << "EXP(" << row.x << ")";
+        EXPECT_TRUE(Valfxy::SameBits(v, row.Expected()))
+            << "EXP(" << row.x << ") = " << exp_golden::BitsText(v) << ", not "
+            << exp_golden::BitsText(row.Expected());
+    }
+}
+
 TEST(Flatten, FusesOperandsAndFoldsConstants) {
     struct ShapeCase {
         std::string text;
@@ -133,7 +148,7 @@ TEST(Flatten, FusesOperandsAndFoldsConstants) {
          true,
          true,
          false},
-        {"EXP(800)", {Op::LoadW, Op::End}, false, false, false},  // beyond doubles
+        {"EXP(800)", {Op::LoadE, Op::End}, false, false, false},  // beyond doubles
         {"SQRT(2)*X", {Op::MulXK, Op::End}, true, false, false},
     };
     for (const ShapeCase& c : cases) {
