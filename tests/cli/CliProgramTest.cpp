@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,10 +30,13 @@ TEST(CliProgram, PipedFormulaPrintsThePromptThenTheResult) {
     EXPECT_EQ(f.err, "");
 }
 
+// The trapezoid sum of a product is the product of the sums along x and y; with mpmath
+// at 40 digits it is 3.328514905369672491952393, a quarter unit from a rounding edge of
+// the 15 digits shown.
 TEST(CliProgram, MillionNodeGrid) {
-    const Finished f = RunProgram({"--counts", "1000", "1000", "sin(x)*y"});
+    const Finished f = RunProgram({"--counts", "1000", "1000", "sin(x+1)*exp(y)"});
     EXPECT_EQ(f.status, 0);
-    EXPECT_TRUE(std::regex_match(f.out, std::regex("-?[0-9.E-]+\n"))) << f.out;
+    EXPECT_EQ(f.out, "3.32851490536967\n");
     EXPECT_EQ(f.err, "");
 }
 

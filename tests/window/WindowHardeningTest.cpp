@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <new>
@@ -26,147 +27,36 @@
 #include "platform/qt/ErrorDisplay.h"
 #include "platform/qt/Gauge.h"
 #include "platform/qt/UpDown.h"
+#include "tests/HostileInput.h"
 #include "tests/window/PaintWatch.h"
 #include "tests/window/ProcessMemory.h"
 #include "window/MainFrm.h"
 
 namespace {
 
-QString Sum(int ones) {  // "1+1+...+1", 2 * ones - 1 characters
-    QString s = QStringLiteral("1");
-    s.reserve(2 * ones);
-    for (int i = 1; i < ones; ++i) s += QStringLiteral("+1");
-    return s;
+using hostile_input::Outcome;
+
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
 }
 
-QString Syntax(const char* text, int position) {
-    return QString::fromUtf8("Błąd w wyrażeniu funkcji: ") + QString::fromUtf8(text) +
-           QStringLiteral(". Lokalizacja: %1 znak. ").arg(position);
+QString Syntax(const std::string& text, std::size_t position) {
+    return Q(hostile_input::Syntax(text, position));
 }
 
-const char* const kOperand = "Spodziewana zmienna, stala lub funkcja";
-const QString kOverflow = QStringLiteral("Floating point overflow.");
-const QString kZero = QStringLiteral("Floating point division by zero.");
+const QString kZero = Q(hostile_input::kZero);
 const QString kPrevious = QStringLiteral("1.36");  // x*x on the default square, 10 x 10
 
-// What a failure leaves of the compiled formula.
-enum class Outcome {
-    Value,            // no failure: the result is shown
-    CompileError,     // no tree held, the remembered text unchanged
-    ConversionError,  // the tree of the current text held
-    ArithmeticError,  // likewise, and the gauge where it stood
-};
-
-struct Field {
-    const char* name;
-    QString text;
-};
-
-// One hostile input: the formula pasted into its field (or typed), the other fields
-// set, Enter pressed. `text` is what the console gives for the same input: its
-// standard output, or its standard error, without the newline.
-struct Row {
-    const char* name;
-    QString formula;
-    std::vector<Field> fields;
-    Outcome outcome;
-    QString text;
-    bool typed = false;
-    std::int64_t gauge = 0;  // the gauge's position afterwards
-};
-
-std::vector<Field> Corner1(const QString& x1) {
-    return {{"x1", x1}};
-}
-std::vector<Field> XCount(const QString& count) {
-    return {{"XCount", count}};
-}
-
-const std::vector<Row>& Rows() {
-    static const std::vector<Row> rows = [] {
-        const QString digits5000 = QStringLiteral("1") + QString(5000, u'0');
-        const QString open = QString(100000, u'(');
-        const QString close = QString(100000, u')');
-        const std::vector<Field> huge = {{"x1", "1E4932"},  {"y1", "1E4932"},  {"x2", "1E4932"},
-                                         {"y2", "-1E4932"}, {"x3", "-1E4932"}, {"y3", "-1E4932"},
-                                         {"x4", "-1E4932"}, {"y4", "1E4932"}};
-        const std::vector<Field> grid200x300 = {{"XCount", "200"}, {"YCount", "300"}};
-        return std::vector<Row>{
-            {"empty formula", "", {}, Outcome::CompileError, Syntax("Spodziewane wyrazenie", 2)},
-            {"spaces only", "   ", {}, Outcome::CompileError, Syntax("Spodziewane wyrazenie", 5)},
-            {"253 characters", Sum(127), {}, Outcome::Value, "508"},
-            {"254 characters", Sum(127) + " ", {}, Outcome::Value, "508"},
-            // The window cuts nothing: the console's cut after 254 characters belongs to
-            // its reading of standard input.
-            {"255 characters", Sum(128), {}, Outcome::Value, "512"},
-            {"100,000 characters", Sum(50000) + " ", {}, Outcome::Value, "200000"},
-            {"100,000 open parentheses", open, {}, Outcome::CompileError, Syntax(kOperand, 100002)},
-            {"100,000 nested groups", open + "1" + close, {}, Outcome::Value, "4"},
-            // A megabyte, far beyond the default limit of an edit field; one cell keeps the
-            // evaluation short.
-            {"1 MB sum",
-             Sum(1 << 19),
-             {{"XCount", "1"}, {"YCount", "1"}},
-             Outcome::Value,
-             "2097152"},
-            // The first NUL ends the formula: it is "x".
-            {"NUL inside",
-             QString::fromUtf8("x\0+1", 4),
-             {},
-             Outcome::Value,
-             "-1.51788304147971E-20"},
-            // Typed, ż reaches the engine as its Windows-1250 byte.
-            {"Polish letter typed",
-             "ż*x",
-             {},
-             Outcome::CompileError,
-             Syntax("Nieznany symbol", 2),
-             true},
-            // Two UTF-16 units, four UTF-8 bytes, one unknown character.
-            {"letter outside Windows-1250",
-             "x*\U0001F600",
-             {},
-             Outcome::CompileError,
-             Syntax("Nieznany symbol", 4)},
-            {"Polish letters in a coordinate", "1", Corner1("żółw"), Outcome::ConversionError,
-             "'żółw' is not a valid floating point value."},
-            {"number of 5,000 digits", digits5000, {}, Outcome::CompileError, kOverflow},
-            {"coordinate of 5,000 digits", "1", Corner1(digits5000), Outcome::ConversionError,
-             "'" + digits5000 + "' is not a valid floating point value."},
-            {"coordinate 1E4000", "1", Corner1("1" + QString(4000, u'0')), Outcome::Value,
-             "1E4000"},
-            {"coordinate 1E4933", "1", Corner1("1E4933"), Outcome::ConversionError,
-             "'1E4933' is not a valid floating point value."},
-            {"coordinate 1E-4960 reads 0", "1", Corner1("1E-4960"), Outcome::Value, "3"},
-            {"coordinate nan", "1", Corner1("nan"), Outcome::ConversionError,
-             "'nan' is not a valid floating point value."},
-            {"coordinate inf", "1", Corner1("inf"), Outcome::ConversionError,
-             "'inf' is not a valid floating point value."},
-            {"count 0", "1", XCount("0"), Outcome::ArithmeticError, kZero},
-            {"count -1", "1", XCount("-1"), Outcome::ConversionError,
-             "'-1' is not a valid count: it must be at least 1."},
-            {"count beyond Int64", "1", XCount("9223372036854775808"), Outcome::ConversionError,
-             "'9223372036854775808' is not a valid integer value."},
-            {"count $FFFFFFFFFFFFFFFF", "1", XCount("$FFFFFFFFFFFFFFFF"), Outcome::ConversionError,
-             "'$FFFFFFFFFFFFFFFF' is not a valid count: it must be at least 1."},
-            {"count with a leading space", "1", XCount(" 10"), Outcome::Value, "4"},
-            {"count with a trailing space", "1", XCount("10 "), Outcome::ConversionError,
-             "'10 ' is not a valid integer value."},
-            {"every node overflows", "1", huge, Outcome::ArithmeticError, kOverflow},
-            // Zero only at P3 = (-1, -1), the very last node: the gauge stays where the
-            // last row but one put it.
-            {"fault at the last node", "1/(X+Y+2)", grid200x300, Outcome::ArithmeticError, kZero,
-             false, 199 * 10000 / 200},
-            {"no fault near the last node", "1/(X+Y+2.01)", grid200x300, Outcome::Value,
-             "2.71771700553626"},
-        };
+// The rows of the shared table the window takes.
+const std::vector<const hostile_input::Row*>& WindowRows() {
+    static const std::vector<const hostile_input::Row*> rows = [] {
+        std::vector<const hostile_input::Row*> taken;
+        for (const hostile_input::Row& row : hostile_input::Rows())
+            if (row.frontEnds != hostile_input::FrontEnds::ConsoleOnly) taken.push_back(&row);
+        return taken;
     }();
     return rows;
 }
-
-const std::vector<Field> kDefaults = {{"x1", "1"},      {"y1", "1"},     {"x2", "1"},  {"y2", "-1"},
-                                      {"x3", "-1"},     {"y3", "-1"},    {"x4", "-1"}, {"y4", "1"},
-                                      {"XCount", "10"}, {"YCount", "10"}};
 
 }  // namespace
 
@@ -204,8 +94,8 @@ class WindowHardeningTest : public QObject {
     }
     static bool BusyCursor() { return QApplication::overrideCursor() != nullptr; }
 
-    void Set(const std::vector<Field>& fields) {
-        for (const Field& f : fields) Control(f.name)->setText(f.text);
+    void Set(const std::vector<hostile_input::Field>& fields) {
+        for (const hostile_input::Field& f : fields) Control(f.name.c_str())->setText(Q(f.text));
     }
     // Enter, as the window system sends it: "Calculate" is the default button.
     void PressEnter() { QTest::keyClick(window->windowHandle(), Qt::Key_Return); }
@@ -266,14 +156,14 @@ class WindowHardeningTest : public QObject {
     // works as ever.
     void hostileInput_data() {
         QTest::addColumn<int>("row");
-        for (std::size_t i = 0; i < Rows().size(); ++i)
-            QTest::newRow(Rows()[i].name) << static_cast<int>(i);
+        for (std::size_t i = 0; i < WindowRows().size(); ++i)
+            QTest::newRow(WindowRows()[i]->name.c_str()) << static_cast<int>(i);
     }
     void hostileInput() {
         QFETCH(int, row);
-        const Row& r = Rows()[static_cast<std::size_t>(row)];
+        const hostile_input::Row& r = *WindowRows()[static_cast<std::size_t>(row)];
         CalculatePrevious();
-        EnterFormula(r.formula, r.typed);
+        EnterFormula(Q(r.formula), r.typed);
         if (QTest::currentTestFailed()) return;
         Set(r.fields);
         PressEnter();
@@ -282,9 +172,9 @@ class WindowHardeningTest : public QObject {
         QVERIFY(TakesInput());
         if (r.outcome == Outcome::Value) {
             QCOMPARE(ShownTexts(), QStringList());
-            QCOMPARE(ResultText(), r.text);
+            QCOMPARE(ResultText(), Q(r.answer));
         } else {
-            QCOMPARE(ShownTexts(), QStringList{r.text});
+            QCOMPARE(ShownTexts(), QStringList{Q(r.answer)});
             QVERIFY(!shown[0].busyCursor);
             QVERIFY(shown[0].takesInput);
             QCOMPARE(ResultText(), kPrevious);
@@ -295,13 +185,13 @@ class WindowHardeningTest : public QObject {
         } else {
             // Brought in step with the field, which holds the whole text.
             QVERIFY(Tree() != nullptr);
-            QCOMPARE(LastText(), EngineText(r.formula));
+            QCOMPARE(LastText(), EngineText(Q(r.formula)));
         }
         QCOMPARE(Gauge()->progress(), r.gauge);
 
         // The next calculation, entered as usual, starts afresh.
         EnterFormula("1", false);
-        Set(kDefaults);
+        Set(hostile_input::kDefaults);
         PressEnter();
         QCOMPARE(ResultText(), QString("4"));
         QCOMPARE(shown.size(), std::size_t{r.outcome == Outcome::Value ? 0u : 1u});
@@ -341,7 +231,7 @@ class WindowHardeningTest : public QObject {
         QString message;
         if (failure == "syntax") {
             Function()->setText("x+");
-            message = Syntax(kOperand, 4);
+            message = Syntax(hostile_input::kOperand, 4);
         } else if (failure == "conversion") {
             Control("y4")->setText("abc");
             message = "'abc' is not a valid floating point value.";
@@ -440,21 +330,26 @@ class WindowHardeningTest : public QObject {
     // the window, the gauge moves, the memory stays put, and the user's input is
     // dropped.
     void longCalculationKeepsTheWindowAlive() {
-        // A grid that takes this build a few hundred milliseconds.
+        // A grid that takes this build a few hundred milliseconds, timed by the fastest
+        // of three runs: other work on the machine only slows a run down, and a grid
+        // sized by a slowed one could end before the timer first fires.
         Function()->setText("x*x");
         int count = 250;
         qint64 took = 0;
         for (;;) {
-            Set({{"XCount", QString::number(count)}, {"YCount", QString::number(count)}});
-            QElapsedTimer clock;
-            clock.start();
-            PressEnter();
-            took = std::max<qint64>(clock.elapsed(), 1);
+            Set({{"XCount", std::to_string(count)}, {"YCount", std::to_string(count)}});
+            took = std::numeric_limits<qint64>::max();
+            for (int run = 0; run < 3; ++run) {
+                QElapsedTimer clock;
+                clock.start();
+                PressEnter();
+                took = std::min(took, std::max<qint64>(clock.elapsed(), 1));
+            }
             if (took >= 50 || count >= 32000) break;
             count = std::min(count * 2, 32000);
         }
         count = std::clamp(static_cast<int>(count * std::sqrt(400.0 / double(took))), count, 32000);
-        Set({{"XCount", QString::number(count)}, {"YCount", QString::number(count)}});
+        Set({{"XCount", std::to_string(count)}, {"YCount", std::to_string(count)}});
         QVERIFY(shown.empty());
 
         bool running = false;
