@@ -71,12 +71,8 @@ Report Calculate(const Options& options, const Console& console) {
     report.region = integral.region.kind;
     report.XCount = input.XCount;
     report.YCount = input.YCount;
-    const long double nodes = (static_cast<long double>(input.XCount) + 1) *
-                              (static_cast<long double>(input.YCount) + 1) *
-                              (integral.region.kind == RegionKind::NonConvex ? 2 : 1);
-    report.nodes = nodes < 0x1p64L ? static_cast<std::uint64_t>(nodes) : UINT64_MAX;
-    // The rounding floor grows with the terms added.
-    report.estimate = EstimateError(integral.levels, {report.nodes});
+    report.nodes = integral.nodes;
+    report.estimate = EstimateRegionError(integral);
     return report;
 }
 

@@ -256,7 +256,7 @@ void TMain::CalcClick(QObject*) {
 }
 
 void TMain::ShowEstimate(const quadint::RegionIntegral& integral, char separator) {
-    const quadint::ErrorEstimate estimate = quadint::EstimateError(integral.levels);
+    const quadint::ErrorEstimate estimate = quadint::EstimateRegionError(integral);
     EstimateLineText = QString::fromStdString(quadint::EstimateLine(estimate, separator));
     ui->Estimate->setToolTip(QString::fromStdString(
         quadint::EstimateDetail(estimate, integral.levels, integral.region.kind, separator)));

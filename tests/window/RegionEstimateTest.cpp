@@ -176,7 +176,7 @@ class RegionEstimateTest : public QObject {
 
         const quadint::RegionIntegral reference =
             Reference(formula.toLatin1().constData(), count, count, corners);
-        const quadint::ErrorEstimate estimate = quadint::EstimateError(reference.levels);
+        const quadint::ErrorEstimate estimate = quadint::EstimateRegionError(reference);
         const QString line = Text(quadint::EstimateLine(estimate, '.'));
         QCOMPARE(EstimateLine()->text(), line);
         QVERIFY(line.startsWith(ResultText()));

@@ -28,7 +28,18 @@ class HalfGauge {
     std::uint64_t calls_ = 0;
 };
 
+// (XCount + 1)(YCount + 1) per quadrilateral, saturating.
+std::uint64_t Nodes(std::uint64_t XCount, std::uint64_t YCount, int quadrilaterals) {
+    const long double n = (static_cast<long double>(XCount) + 1) *
+                          (static_cast<long double>(YCount) + 1) * quadrilaterals;
+    return n < 0x1p64L ? static_cast<std::uint64_t>(n) : UINT64_MAX;
+}
+
 }  // namespace
+
+ErrorEstimate EstimateRegionError(const RegionIntegral& integral) {
+    return EstimateError(integral.levels, {integral.nodes});
+}
 
 RegionIntegral IntegrateOverRegion(const Corners& p, std::uint64_t XCount, std::uint64_t YCount,
                                    const SetGaugeFn& setGauge, const QuadrilateralRule& rule) {
@@ -38,6 +49,7 @@ RegionIntegral IntegrateOverRegion(const Corners& p, std::uint64_t XCount, std::
         case RegionKind::Convex:
         case RegionKind::Degenerate:
             out.value = rule(p, setGauge, &out.levels);
+            out.nodes = Nodes(XCount, YCount, 1);
             return out;
         case RegionKind::Crossed:
             throw platform::Exception(CrossedRegionMessage(out.region));
@@ -53,6 +65,7 @@ RegionIntegral IntegrateOverRegion(const Corners& p, std::uint64_t XCount, std::
     out.levels.count = first.count;
     for (int k = 0; k < first.count; ++k) out.levels.value[k] = first.value[k] + second.value[k];
     out.levels.value[0] = out.value;
+    out.nodes = Nodes(XCount, YCount, 2);
     return out;
 }
 

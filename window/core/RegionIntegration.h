@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "window/core/Estimate.h"
 #include "window/core/Integration.h"
 #include "window/core/Region.h"
 
@@ -15,8 +16,12 @@ namespace quadint {
 struct RegionIntegral {
     Region region;
     long double value = 0;
-    Levels levels;  // of both triangles together for a non-convex B
+    Levels levels;            // of both triangles together for a non-convex B
+    std::uint64_t nodes = 0;  // evaluations made (UINT64_MAX when more)
 };
+
+// The error estimate of the result, with the rounding floor of its sums.
+ErrorEstimate EstimateRegionError(const RegionIntegral& integral);
 
 // One quadrilateral with the caller's counts; it moves the gauge it is given.
 using QuadrilateralRule =
