@@ -9,7 +9,7 @@ seconds="${1:-30}"
 
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUADINT_FUZZ=ON -DQUADINT_GUI=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz
+cmake --build build-fuzz -- --quiet
 
 status=0
 for target in build-fuzz/tests/fuzz/*_fuzz; do
