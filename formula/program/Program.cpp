@@ -308,9 +308,9 @@ void EmitCode(const std::vector<Node>& nodes, Program& program) {
             if (const std::optional<std::size_t> column = OperandColumn(n.form)) {
                 out.LoadOperand(n, *column);
             } else {
-                const auto slot = static_cast<std::uint32_t>(program.wide.size());
+                const auto slot = static_cast<std::uint32_t>(program.extendedConstants.size());
                 out.Load(Op::LoadE, {}, slot);
-                program.wide.push_back(n.value);
+                program.extendedConstants.push_back(n.value);
             }
             tasks.pop_back();
             continue;

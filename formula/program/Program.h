@@ -162,13 +162,13 @@ constexpr std::optional<Op> PushingLoad(Op op) {
 
 struct Instruction {
     Op op = Op::End;
-    std::uint32_t extendedConstant = 0;  // LoadE: index into Program::wide
+    std::uint32_t extendedConstant = 0;  // LoadE: index into Program::extendedConstants
     ExactPair k;                         // the constant operand K
 };
 
 struct Program {
     std::vector<Instruction> code;  // ends with Op::End
-    std::vector<long double> wide;  // the constants no exact pair holds (LoadE)
+    std::vector<long double> extendedConstants;  // the constants no exact pair holds (LoadE)
     bool usesX = false;
     bool usesY = false;
     bool callsLibrary = false;   // holds a function that calls the mathematical library

@@ -13,7 +13,7 @@ namespace Valfxy {
 
 // With kCalls false the program must hold no library function: the loop then has no
 // call in it, and nothing forces the registers out to memory.
-// `extendedConstants` is Program::wide, `spill` room for Program::spillDepth values.
+// `extendedConstants` is Program::extendedConstants, `spill` room for Program::spillDepth values.
 template <bool kCalls>
 [[gnu::always_inline]] inline long double RunProgram(const Instruction* pc,
                                                      const long double* extendedConstants,

@@ -222,7 +222,7 @@ void Check(const Tree& tree, const Valfxy::Program& program, long double x, long
     }
     std::feclearexcept(kFaultFlags);
     const long double got =
-        Valfxy::RunProgram<kCalls>(program.code.data(), program.wide.data(), x, y, spill.data());
+        Valfxy::RunProgram<kCalls>(program.code.data(), program.extendedConstants.data(), x, y, spill.data());
     const int flags = std::fetestexcept(kFaultFlags);
 
     if (faults && !flags) Mismatch(tree, x, y, "no flag for a fault", "ValFun: " + error);

@@ -101,7 +101,7 @@ TEST(RunProgram, ComputesTheBitsOfValFunAndFlagsItsFaults) {
             }
             std::feclearexcept(kFaultFlags);
             const long double got = Valfxy::RunProgram<true>(
-                program->code.data(), program->wide.data(), x, y, spill.data());
+                program->code.data(), program->extendedConstants.data(), x, y, spill.data());
             const bool flagged = std::fetestexcept(kFaultFlags) != 0;
             if (faults) {
                 EXPECT_TRUE(flagged) << text << " at (" << x << ", " << y << ")";
@@ -179,7 +179,7 @@ TEST(Flatten, TakesADeepTreeWithoutRecursion) {
     EXPECT_EQ(p->spillDepth, 0u);
     std::vector<long double> spill(1);
     const long double v =
-        Valfxy::RunProgram<false>(p->code.data(), p->wide.data(), 0.5L, 0.25L, spill.data());
+        Valfxy::RunProgram<false>(p->code.data(), p->extendedConstants.data(), 0.5L, 0.25L, spill.data());
     EXPECT_TRUE(Valfxy::SameBits(v, Valfxy::ValFun(f.root(), 0.5L, 0.25L)));
 }
 

@@ -70,6 +70,10 @@ struct Implementation {
     Integrator integrate;
 };
 
+void PrintTo(const Implementation& i, std::ostream* os) {
+    *os << i.name;
+}
+
 Integrator Reference() {
     return [](Valfxy::ElemDrzewa* tree, std::uint64_t X, std::uint64_t Y, const Corners& p,
               const quadint::SetGaugeFn& gauge, const quadint::ProcessMessagesFn& pump) {

@@ -82,7 +82,7 @@ QUADINT_OUT_OF_LINE bool ComputeRow(const GridShape& g, std::uint64_t i, KernelA
 std::uint64_t StretchNodesFor(const Valfxy::Program& program) {
     std::uint64_t work = program.code.size();
     for (const Valfxy::Instruction& in : program.code)
-        if (in.op >= Valfxy::Op::Ln && in.op <= Valfxy::Op::Arctg) work += 50;
+        if (Valfxy::CallsLibrary(in.op)) work += 50;
     const std::uint64_t nodes = 200000 / work / 100 * 100;
     return std::clamp<std::uint64_t>(nodes, 100, FastGrid::kMaxStretchNodes);
 }
@@ -141,7 +141,7 @@ FastGrid::Scratch FastGrid::MakeScratch() const {
 bool FastGrid::PrepareArgs(const Stretch& s, int rowLevel, KernelArgs& args,
                            Scratch& scratch) const {
     args.code = program_.code.data();
-    args.wide = program_.wide.data();
+    args.extendedConstants = program_.extendedConstants.data();
     args.spill = scratch.spill.data();
     args.x1 = x1_;
     args.x2 = x2_;
@@ -187,7 +187,7 @@ bool FastGrid::AddStretch(const Stretch& s, long double& sum, LevelSums& levels,
     return true;
 }
 
-Terms FastGrid::StoreStretch(const Stretch& s, double* hi, double* lo, long double* wide,
+Terms FastGrid::StoreStretch(const Stretch& s, double* hi, double* lo, long double* extended,
                              Scratch& scratch) const {
     // A term beyond the range of pairs raises the overflow flag as it is split, one too
     // tiny for the low half the underflow flag: such stretches are stored again as
@@ -200,8 +200,8 @@ Terms FastGrid::StoreStretch(const Stretch& s, double* hi, double* lo, long doub
 
     std::feclearexcept(kFaultFlags);
     if (!PrepareArgs(s, 0, args, scratch)) return Terms::Unverified;
-    kernels_.store(args, nullptr, nullptr, wide);
-    return std::fetestexcept(kFaultFlags) ? Terms::Unverified : Terms::Wide;
+    kernels_.store(args, nullptr, nullptr, extended);
+    return std::fetestexcept(kFaultFlags) ? Terms::Unverified : Terms::Extended;
 }
 
 }  // namespace quadint

@@ -27,7 +27,7 @@ struct Stretch {
 };
 
 // How the terms of a stored stretch came out.
-enum class Terms { Pairs, Wide, Unverified };
+enum class Terms { Pairs, Extended, Unverified };
 
 class FastGrid {
   public:
@@ -69,9 +69,9 @@ class FastGrid {
     bool AddStretch(const Stretch& s, long double& sum, LevelSums& levels, Scratch& scratch) const;
 
     // Stores the stretch's terms as exact pairs (hi, lo), or as extended values in
-    // `wide` when a term needs them; Unverified when the stretch must be redone with
+    // `extended` when a term needs them; Unverified when the stretch must be redone with
     // the checked operations. The arrays hold kMaxStretchNodes values.
-    Terms StoreStretch(const Stretch& s, double* hi, double* lo, long double* wide,
+    Terms StoreStretch(const Stretch& s, double* hi, double* lo, long double* extended,
                        Scratch& scratch) const;
 
   private:

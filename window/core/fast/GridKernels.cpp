@@ -36,7 +36,7 @@ template <bool kX, bool kY, bool kCalls>
             y = (k.y1.Value() * n1 + k.y2.Value() * n2 + k.y3.Value() * n3 + k.y4.Value() * n4) *
                 0.25L;
     }
-    const long double v = Valfxy::RunProgram<kCalls>(k.code, k.wide, x, y, k.spill);
+    const long double v = Valfxy::RunProgram<kCalls>(k.code, k.extendedConstants, x, y, k.spill);
     // |A B - C D| / 16: dividing by 16 and multiplying by 1/16 round alike.
     const long double jacobian =
         std::fabs(col.a.Value() * k.b.Value() - col.c.Value() * k.d.Value()) * 0.0625L;
@@ -83,11 +83,11 @@ template <bool kX, bool kY, bool kCalls>
 // Two arrays, because the halves of a pair side by side would be assembled on the stack
 // and copied with one wide load that stalls on the two narrow stores just made.
 template <bool kX, bool kY, bool kCalls>
-[[gnu::noinline]] void Store(const KernelArgs& k, double* hi, double* lo, long double* wide) {
+[[gnu::noinline]] void Store(const KernelArgs& k, double* hi, double* lo, long double* extended) {
     for (std::uint64_t j = k.first;; ++j) {
         const long double term = Term<kX, kY, kCalls>(k, j);
-        if (wide) {
-            wide[j - k.first] = term;
+        if (extended) {
+            extended[j - k.first] = term;
         } else {
             double& high = hi[j - k.first];
             StoreRounded(term, high);

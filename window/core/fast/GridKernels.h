@@ -20,9 +20,9 @@ struct ColumnValues {
 
 struct KernelArgs {
     const Valfxy::Instruction* code;
-    const long double* wide;      // the program's wide constants
-    long double* spill;           // room for the program's spill stack
-    const ColumnValues* columns;  // columns[0] belongs to node j = first
+    const long double* extendedConstants;  // the program's constants no pair holds
+    long double* spill;                    // room for the program's spill stack
+    const ColumnValues* columns;           // columns[0] belongs to node j = first
     Valfxy::ExactPair x1, x2, x3, x4, y1, y2, y3, y4;
     // Row i: 1 - xi, 1 + xi, and B and D of the Jacobian.
     Valfxy::ExactPair rowMinus, rowPlus, b, d;
@@ -38,10 +38,10 @@ using SumKernel = long double (*)(const KernelArgs&, long double sum);
 // The same on a row of the nested grids (rowLevel >= 1), adding each term also to the
 // levels its node lies on.
 using SumLevelsKernel = long double (*)(const KernelArgs&, long double sum, LevelSums& levels);
-// The terms (v * J) * w of nodes first..last at offsets j - first: in `wide` when it is
+// The terms (v * J) * w of nodes first..last at offsets j - first: in `extended` when it is
 // not null, else as pairs (hi, lo), which are exact unless the overflow or underflow
-// flag was raised (the stretch is then stored again in `wide`).
-using StoreKernel = void (*)(const KernelArgs&, double* hi, double* lo, long double* wide);
+// flag was raised (the stretch is then stored again in `extended`).
+using StoreKernel = void (*)(const KernelArgs&, double* hi, double* lo, long double* extended);
 
 struct Kernels {
     SumKernel sum;

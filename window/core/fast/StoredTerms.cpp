@@ -17,13 +17,13 @@ namespace {
         for (std::uint64_t k = from; k <= to; ++k)
             sum = (static_cast<long double>(hi[k]) - lo[k]) + sum;
     } else {
-        for (std::uint64_t k = from; k <= to; ++k) sum = t.wide[k] + sum;
+        for (std::uint64_t k = from; k <= to; ++k) sum = t.extended[k] + sum;
     }
     return sum;
 }
 
 long double Term(const StoredTerms& t, std::uint64_t k) {
-    return t.form == Terms::Pairs ? static_cast<long double>(t.hi[k]) - t.lo[k] : t.wide[k];
+    return t.form == Terms::Pairs ? static_cast<long double>(t.hi[k]) - t.lo[k] : t.extended[k];
 }
 
 long double AddTermsChecked(const StoredTerms& t, std::uint64_t from, std::uint64_t to,

@@ -15,10 +15,10 @@ struct StoredTerms {
     // Pairs: term = hi - lo.
     std::vector<double> hi = std::vector<double>(FastGrid::kMaxStretchNodes);
     std::vector<double> lo = std::vector<double>(FastGrid::kMaxStretchNodes);
-    std::vector<long double> wide = std::vector<long double>(FastGrid::kMaxStretchNodes);
+    std::vector<long double> extended = std::vector<long double>(FastGrid::kMaxStretchNodes);
 };
 
-// sum = term + sum for the stretch's nodes in order (terms of Pairs or Wide form), and
+// sum = term + sum for the stretch's nodes in order (terms of Pairs or Extended form), and
 // each term also to the levels its node lies on, processing messages after the nodes
 // with j = 0, 100, 200, ... The sum is checked before each message processing and at
 // the end: a sum that is no longer finite went through a fault or an infinity, and that

@@ -90,7 +90,7 @@ void TermWorkers::Store(std::uint64_t k, FastGrid::Scratch& scratch, bool byHelp
     try {
         slot.terms.form =
             grid_.StoreStretch(grid_.StretchOf(k / perRow_, k % perRow_), slot.terms.hi.data(),
-                               slot.terms.lo.data(), slot.terms.wide.data(), scratch);
+                               slot.terms.lo.data(), slot.terms.extended.data(), scratch);
     } catch (...) {
         slot.terms.form = Terms::Unverified;  // the caller redoes it
     }

@@ -24,7 +24,7 @@ void RowFast(const Valfxy::Program& program, long double* spill, const Corners& 
         const long double x = (p.x1 * n1 + p.x2 * n2 + p.x3 * n3 + p.x4 * n4) * 0.25L;
         const long double y = (p.y1 * n1 + p.y2 * n2 + p.y3 * n3 + p.y4 * n4) * 0.25L;
         const long double v =
-            Valfxy::RunProgram<kCalls>(program.code.data(), program.wide.data(), x, y, spill);
+            Valfxy::RunProgram<kCalls>(program.code.data(), program.extendedConstants.data(), x, y, spill);
         const long double a = meta * (p.x2 - p.x1) + peta * (p.x3 - p.x4);
         const long double c = meta * (p.y2 - p.y1) + peta * (p.y3 - p.y4);
         out[k] = v * (std::fabs(a * b - c * d) / 16);

@@ -34,8 +34,7 @@ TEST(AddStoredTerms, AddsInOrderAndProcessesMessagesAtTheHundreds) {
     levels.sum[1] = 0.25L;
     levels.sum[2] = 0.125L;
     int pumps = 0;
-    const long double sum =
-        quadint::AddStoredTerms(terms, s, 0.5L, levels, [&pumps] { ++pumps; });
+    const long double sum = quadint::AddStoredTerms(terms, s, 0.5L, levels, [&pumps] { ++pumps; });
     EXPECT_TRUE(Valfxy::SameBits(sum, expected));
     EXPECT_TRUE(Valfxy::SameBits(levels.sum[1], level1));
     EXPECT_TRUE(Valfxy::SameBits(levels.sum[2], level2));
@@ -55,10 +54,10 @@ class AddStoredTermsFaults : public testing::TestWithParam<SumFault> {};
 
 TEST_P(AddStoredTermsFaults, RaiseAtTheirNode) {
     StoredTerms terms;
-    terms.form = Terms::Wide;
+    terms.form = Terms::Extended;
     const quadint::Stretch s{0, 95, 401};
     for (std::uint64_t j = s.first; j <= s.last; ++j)
-        terms.wide[j - s.first] = j < 110 ? 1 : j == 110 ? GetParam().first : GetParam().rest;
+        terms.extended[j - s.first] = j < 110 ? 1 : j == 110 ? GetParam().first : GetParam().rest;
     int pumps = 0;
     try {
         quadint::LevelSums levels{1};
