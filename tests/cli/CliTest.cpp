@@ -8,6 +8,7 @@
 
 #include "cli/Cli.h"
 #include "platform/Exceptions.h"
+#include "tests/RegionTable.h"
 
 namespace {
 
@@ -364,6 +365,29 @@ TEST(Cli, JsonObject) {
     for (const char* field :
          {"\"estimate\": null", "\"extrapolated\": null", "\"regime\": \"none\""})
         EXPECT_NE(odd.out.find(field), std::string::npos) << field << " in " << odd.out;
+}
+
+// The region table, through the console: the plain line or the refusal, and the class
+// in the JSON.
+TEST(Cli, RegionTable) {
+    for (const region_table::Row& row : region_table::Rows()) {
+        std::vector<std::string> args = {"--points"};
+        args.insert(args.end(), row.corners.begin(), row.corners.end());
+        args.insert(args.end(), {"--counts", row.counts, row.counts, row.formula});
+        const Outcome plain = RunCliWith(args);
+        if (row.region.empty()) {
+            EXPECT_EQ(plain.status, 1) << row.name;
+            EXPECT_EQ(plain.err, row.answer + "\n") << row.name;
+            EXPECT_EQ(plain.out, "") << row.name;
+            continue;
+        }
+        EXPECT_EQ(plain.status, 0) << row.name;
+        EXPECT_EQ(plain.out, row.answer + "\n") << row.name;
+        args.insert(args.begin(), "--json");
+        const Outcome json = RunCliWith(args);
+        EXPECT_NE(json.out.find("\"region\": \"" + row.region + "\""), std::string::npos)
+            << row.name << ": " << json.out;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "formula/Valfxy.h"
 #include "platform/qt/ErrorDisplay.h"
+#include "tests/RegionTable.h"
 #include "window/MainFrm.h"
 #include "window/core/Estimate.h"
 #include "window/core/EstimateText.h"
@@ -123,6 +124,34 @@ class RegionEstimateTest : public QObject {
         QCOMPARE(errors, QStringList{message});
         QCOMPARE(ResultText(), QString("4"));
         QCOMPARE(EstimateLine()->text(), QString());
+    }
+
+    // The region table, through the window: the result or the box, and the class in the
+    // estimate line's tooltip.
+    void regionTable_data() {
+        QTest::addColumn<int>("row");
+        const std::vector<region_table::Row> rows = region_table::Rows();
+        for (std::size_t n = 0; n < rows.size(); ++n)
+            QTest::newRow(rows[n].name.c_str()) << static_cast<int>(n);
+    }
+    void regionTable() {
+        QFETCH(int, row);
+        const region_table::Row r = region_table::Rows()[static_cast<std::size_t>(row)];
+        for (int i = 0; i < 8; ++i)
+            Control(kCornerFields[i])->setText(QString::fromStdString(r.corners[i]));
+        Control("XCount")->setText(QString::fromStdString(r.counts));
+        Control("YCount")->setText(QString::fromStdString(r.counts));
+        Control("Function")->setText(QString::fromStdString(r.formula));
+        Calculate();
+        if (r.region.empty()) {
+            QCOMPARE(errors, QStringList{Text(r.answer)});
+            QCOMPARE(EstimateLine()->text(), QString());
+            return;
+        }
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QCOMPARE(ResultText(), Text(r.answer));
+        QVERIFY2(EstimateLine()->toolTip().contains(Text("Region: " + r.region + "\n")),
+                 qPrintable(EstimateLine()->toolTip()));
     }
 
     // The dart P1 = (0, 0), P2 = (2, 1), P3 = (0, 2), P4 = (0.5, 1) has a reflex corner at
