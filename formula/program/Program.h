@@ -59,7 +59,7 @@ namespace Valfxy {
     M(DivKY, K / y)
 
 // acc = acc op operand, the reversed acc = operand op acc, and the functions that need
-// no library call.
+// no library call (LN, EXP and ARCTG through their twins of the library's x87 code).
 #define VALFXY_ACC_OPS(M)  \
     M(AddX, acc + x)       \
     M(AddY, acc + y)       \
@@ -81,7 +81,10 @@ namespace Valfxy {
     M(RDivK, K / acc)      \
     M(Neg, -acc)           \
     M(Abs, std::fabs(acc)) \
-    M(Sqrt, Sqrt(acc))
+    M(Sqrt, Sqrt(acc))     \
+    M(Ln, Ln(acc))         \
+    M(Exp, Exp(acc))       \
+    M(Arctg, Arctg(acc))
 
 // acc = s1 op acc, and the reversed acc = acc op s1; s1 leaves the waiting values.
 #define VALFXY_POP_OPS(M) \
@@ -94,11 +97,8 @@ namespace Valfxy {
 
 // Functions that call the mathematical library (see CallsLibrary).
 #define VALFXY_CALL_OPS(M) \
-    M(Ln, Ln(acc))         \
-    M(Exp, Exp(acc))       \
     M(Cos, Cos(acc))       \
-    M(Sin, Sin(acc))       \
-    M(Arctg, Arctg(acc))
+    M(Sin, Sin(acc))
 
 #define VALFXY_ENUM_LOAD(name, expr) name, Push##name,
 #define VALFXY_ENUM(name, expr) name,
@@ -137,6 +137,11 @@ constexpr bool CallsLibrary(Op op) {
     return false;  // no operation
 }
 
+// The functions, inline or not, that cost as much as some tens of other operations.
+constexpr bool Transcendental(Op op) {
+    return CallsLibrary(op) || op == Op::Ln || op == Op::Exp || op == Op::Arctg;
+}
+
 // The twin of a load that first pushes acc onto the waiting values; nothing for an
 // operation that is no load (a pushing one included).
 constexpr std::optional<Op> PushingLoad(Op op) {
@@ -167,7 +172,7 @@ struct Instruction {
 };
 
 struct Program {
-    std::vector<Instruction> code;  // ends with Op::End
+    std::vector<Instruction> code;               // ends with Op::End
     std::vector<long double> extendedConstants;  // the constants no exact pair holds (LoadE)
     bool usesX = false;
     bool usesY = false;

@@ -26,20 +26,105 @@ namespace Valfxy::unchecked {
 // EXP's exponents near or beyond the edges of the extended range (Unchecked.cpp).
 long double ExpSlow(long double t);
 
-// 2^n for |n| <= 16000, exactly: 2^(64k) times 2^m, both from tables.
+// Single x87 instructions, for the twins below. Each computes with the processor's
+// rounding and precision control, as the library's own sequences do.
+namespace x87 {
+
+inline long double Frndint(long double v) {
+    asm("frndint" : "+t"(v));
+    return v;
+}
+
+inline long double F2xm1(long double v) {
+    asm("f2xm1" : "+t"(v));
+    return v;
+}
+
+// v * 2^trunc(scale)
+inline long double Fscale(long double v, long double scale) {
+    asm("fscale" : "+t"(v) : "u"(scale));
+    return v;
+}
+
+// y * log2(x)
+inline long double Fyl2x(long double x, long double y) {
+    long double r;
+    asm("fyl2x" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
+    return r;
+}
+
+// y * log2(1 + x)
+inline long double Fyl2xp1(long double x, long double y) {
+    long double r;
+    asm("fyl2xp1" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
+    return r;
+}
+
+// arctan(y / x), by quadrant
+inline long double Fpatan(long double y, long double x) {
+    long double r;
+    asm("fpatan" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
+    return r;
+}
+
+// ln 2 as the processor rounds it: the library loads it so, not from memory.
+inline long double Fldln2() {
+    long double r;
+    asm("fldln2" : "=t"(r));
+    return r;
+}
+
+// An integral value as an int, without the two control-word loads of a C++ conversion
+// (which truncates, and so must switch the rounding); |v| < 2^31.
+inline int ToInt(long double integral) {
+    int i;
+    asm("fistl %0" : "=m"(i) : "t"(integral));
+    return i;
+}
+
+}  // namespace x87
+
+// The library's exp2l, logl and atan2l (glibc 2.36, x86-64) are short x87 sequences. The
+// twins below repeat them instruction for instruction for the operands the operations
+// pass, so they give the library's bits without its call, its argument passed through
+// memory and its status-word reads (fxam and fnstsw, slow on recent processors); and
+// around an inline sequence no live extended value has to go to memory.
+// tests/formula/program/LibraryTwinTest.cpp compares them with the library.
+
+// exp2l(r) for finite r, |r| <= 1 (then 2^r is normal, and the library's checks for
+// infinities and for underflow do not apply): 1 + r below 2^-65, else the fraction's
+// 2^f - 1 by f2xm1, plus 1, scaled by the integral part.
+inline long double Exp2(long double r) {
+    if (std::fabs(r) < 0x1p-65L) return 1 + r;
+    const long double n = x87::Frndint(r);
+    return x87::Fscale(x87::F2xm1(r - n) + 1, n);
+}
+
+// logl(a) for a > 0, +infinity or NaN: ln 2 * log2(a) by fyl2x, or ln 2 * log2(1 + m) by
+// fyl2xp1 for m = a - 1 within 0.29 (the library's limit, a double) of zero, a zero m
+// made positive; a NaN comes back as a + a.
+inline long double Log(long double a) {
+    if (std::isnan(a)) [[unlikely]]
+        return a + a;
+    const long double m = a - 1;
+    if (std::fabs(m) > 0.29) return x87::Fyl2x(a, x87::Fldln2());
+    return x87::Fyl2xp1(m == 0 ? std::fabs(m) : m, x87::Fldln2());
+}
+
+// 2^n for |n| <= 16000, exactly: 2^(64k), from a table, times 2^m, a float from another.
 struct Pow2Tables {
-    std::array<long double, 64> fine{};     // 2^m, m = 0..63
+    std::array<float, 64> fine{};           // 2^m, m = 0..63
     std::array<long double, 502> coarse{};  // 2^(64k), k = -251..250
 };
 
 constexpr Pow2Tables MakePow2Tables() {
     Pow2Tables t;
-    long double p = 1;
-    for (long double& f : t.fine) {
+    float p = 1;
+    for (float& f : t.fine) {
         f = p;
         p *= 2;
     }
-    const long double step = p;  // 2^64
+    const long double step = static_cast<long double>(p);  // 2^64
     t.coarse[251] = 1;
     for (std::size_t k = 1; k <= 250; ++k) t.coarse[251 + k] = t.coarse[250 + k] * step;
     for (std::size_t k = 1; k <= 251; ++k) t.coarse[251 - k] = t.coarse[252 - k] / step;
@@ -49,28 +134,29 @@ constexpr Pow2Tables MakePow2Tables() {
 inline constexpr Pow2Tables kPow2 = MakePow2Tables();
 
 inline long double Pow2(int n) {
-    return kPow2.fine[static_cast<unsigned>(n) & 63u] *
-           kPow2.coarse[static_cast<std::size_t>((n >> 6) + 251)];
+    return kPow2.coarse[static_cast<std::size_t>((n >> 6) + 251)] *
+           kPow2.fine[static_cast<unsigned>(n) & 63u];
 }
 
 // arith::Exp to the bit; twins: arith::Exp (formula/Arithmetic.h) and, for the edges,
-// arith::ExpSlow and ExpSlow (formula/Arithmetic.cpp, Unchecked.cpp). nearbyint and
-// rint round alike (they differ in the inexact flag only), and 2^(t - n) lies within
-// [2^-1/2, 2^1/2], so for |n| <= 16000 scaling it by 2^n is exact, as ldexp is. A fault
-// shows as the overflow flag of the product when a * log2 e overflows, and as Fault's
-// invalid flag in ExpSlow when the scaling would.
+// arith::ExpSlow and ExpSlow (formula/Arithmetic.cpp, Unchecked.cpp). frndint rounds as
+// nearbyint does (they differ in the inexact flag only), exp2l is Exp2 above for
+// |t - n| <= 1/2, and 2^(t - n) lies within [2^-1/2, 2^1/2], so for |n| <= 16000 scaling
+// it by 2^n is exact, as ldexp is. A fault shows as the overflow flag of the product when
+// a * log2 e overflows, and as Fault's invalid flag in ExpSlow when the scaling would.
 inline long double Exp(long double a) {
     const long double t = a * arith::kLog2E;
     if (!(std::fabs(t) < 16000)) [[unlikely]]
         return ExpSlow(t);
-    const long double n = std::rint(t);
-    return std::exp2(t - n) * Pow2(static_cast<int>(n));
+    const long double n = x87::Frndint(t);
+    return Exp2(t - n) * Pow2(x87::ToInt(n));
 }
 
+// logl through its twin, after the check arith::Ln makes first.
 inline long double Ln(long double a) {
     if (a <= 0) [[unlikely]]
         return Fault();
-    return std::log(a);
+    return Log(a);
 }
 
 // The processor's square root, which the library's is: a negative operand raises the
@@ -81,7 +167,8 @@ inline long double Sqrt(long double a) {
 }
 
 // Cos and Sin: twins of arith::Cos and arith::Sin (formula/Arithmetic.h), which decide
-// the same cases in the same order.
+// the same cases in the same order. The library computes them in software: they stay
+// calls.
 inline long double Cos(long double a) {
     if (std::isinf(a)) [[unlikely]]
         return Fault();
@@ -94,8 +181,10 @@ inline long double Sin(long double a) {
     return std::fabs(a) >= arith::kTrigLimit ? 0.0L : std::sin(a);
 }
 
+// atan2l(a, 1): the library's wrapper checks for two zeros and for an underflow (errno
+// only) around a single fpatan.
 inline long double Arctg(long double a) {
-    return arith::Arctg(a);
+    return x87::Fpatan(a, 1.0L);
 }
 
 }  // namespace Valfxy::unchecked

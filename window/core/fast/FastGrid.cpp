@@ -82,7 +82,7 @@ QUADINT_OUT_OF_LINE bool ComputeRow(const GridShape& g, std::uint64_t i, KernelA
 std::uint64_t StretchNodesFor(const Valfxy::Program& program) {
     std::uint64_t work = program.code.size();
     for (const Valfxy::Instruction& in : program.code)
-        if (Valfxy::CallsLibrary(in.op)) work += 50;
+        if (Valfxy::Transcendental(in.op)) work += 50;
     const std::uint64_t nodes = 200000 / work / 100 * 100;
     return std::clamp<std::uint64_t>(nodes, 100, FastGrid::kMaxStretchNodes);
 }
