@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,20 @@ constexpr long double kSteadyRatio = 0.5L;
 constexpr long double kSlowdown = 2;
 constexpr long double kFastRatio = 0.125L;
 constexpr long double kGeometricSafety = 4;
+// A tail is resolved when its last block is at most this share of its middle block:
+// geometric decay. A kink's coefficients fall by about 9 from the one to the other, a
+// step's by about 3 (measured: never below 1/18 on the test set).
+constexpr long double kResolvedShare = 0.01L;
+// Coefficients within this many unit roundoffs of the values' scale are rounding.
+constexpr long double kCoefficientNoise = 4096;
+// Fewer points than this cannot show how the coefficients fall.
+constexpr std::uint64_t kMinTailDegree = 8;
+// Not resolved: the rule's error is about the size of a_2n for each direction, which
+// falls no faster than a power of n; the last block bounded it by 1.5 on the test set.
+constexpr long double kTailSafety = 4;
+// Resolved: the tail continued geometrically, last x (last / middle), bounded the error
+// by 3.2 on the test set where the differences alone missed it (decay that speeds up).
+constexpr long double kGeometricTailSafety = 4;
 
 // The leading levels that are finite: a coarse level's sum is unchecked and may have
 // overflowed, which leaves the estimate without it.
@@ -121,6 +136,14 @@ void Extrapolate(const std::vector<long double>& t, long double floor, ErrorEsti
         // The column's error is e0 / (4^(m+1) - 1); the coarser difference, scaled by the
         // order, guards an e0 that vanished by chance.
         bound = kColumnSafety * std::max(diff(best, 0), diff(best, 1) / order) / (order - 1);
+        // Widened by as much as the next coarser ratio strays from the order: near a kink
+        // the finest ratio can fall near 16 by chance, two in a row seldom do, while a
+        // smooth f strays only where the coarse grids are not yet asymptotic.
+        const std::size_t k = best;
+        if (k + 4 <= n && diff(k, 1) > kNoiseFloors * floor && diff(k, 2) > kNoiseFloors * floor) {
+            const long double stray = diff(k, 2) / diff(k, 1) / order;
+            bound *= std::max(stray, 1 / stray);
+        }
     } else if (n >= 4) {
         // Order unknown: the coarser difference whole, with the safety of a guess.
         bound = kUncheckedColumnSafety * std::max(diff(1, 0), diff(1, 1));
@@ -176,7 +199,57 @@ ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding) {
     return e;
 }
 
-ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding) {
+ChebyshevTail ChebyshevTailOf(std::span<const long double> values) {
+    ChebyshevTail tail;
+    if (values.empty()) return tail;
+    const std::uint64_t n = values.size() - 1;
+    tail.n = n;
+    for (long double v : values) tail.scale = std::max(tail.scale, std::fabs(v));
+    if (n < 2) return tail;
+    // cos(m pi / n) for m < 2n, through sin as the points are made: exact at 0 and +-1.
+    std::vector<long double> cosines(2 * n);
+    const long double pi = std::acos(-1.0L);
+    for (std::uint64_t m = 0; m < 2 * n; ++m)
+        cosines[m] = std::sin(pi * (static_cast<long double>(n) - 2 * static_cast<long double>(m)) /
+                              (2 * static_cast<long double>(n)));
+    // a_k = 2/n (v_0 / 2 + sum v_i cos(k i pi / n) + v_n / 2) for even k (halved at k = n),
+    // up to the sign (-1)^k that the ascending points give, which is 1.
+    const auto coefficient = [&](std::uint64_t k) {
+        long double sum = (values[0] + values[n]) / 2;
+        std::uint64_t index = 0;
+        for (std::uint64_t i = 1; i < n; ++i) {
+            index += k;
+            if (index >= 2 * n) index -= 2 * n;
+            sum += values[i] * cosines[index];
+        }
+        const long double a = 2 * sum / static_cast<long double>(n);
+        return std::fabs(k == n ? a / 2 : a);
+    };
+    const auto largest = [&](std::uint64_t from, std::uint64_t to) {  // even k, from < k <= to
+        long double m = 0;
+        for (std::uint64_t k = from + 1 + (from + 1) % 2; k <= to; k += 2)
+            m = std::max(m, coefficient(k));
+        return m;
+    };
+    tail.middle = largest(n / 4, n / 2);
+    tail.last = largest(3 * n / 4, n);
+    return tail;
+}
+
+namespace {
+
+bool TailAtRounding(const ChebyshevTail& t) {
+    return t.last <= kCoefficientNoise * kUnitRoundoff * t.scale;
+}
+
+bool TailResolved(const ChebyshevTail& t) {
+    return t.n >= kMinTailDegree && (TailAtRounding(t) || t.last <= kResolvedShare * t.middle);
+}
+
+}  // namespace
+
+ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
+                                          std::span<const ChebyshevTail> tails) {
     ErrorEstimate e;
     e.trapezoid = levels.value[0];
     const std::vector<long double> t = FiniteLevels(levels);
@@ -189,43 +262,63 @@ ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRoundin
     const long double floor = RoundingFloor(t, rounding);
     e.roundingFloor = floor;
     e.regime = Regime::NotSmooth;
+
+    // The errors of the directions add up; so do the tails' measures of them.
+    bool resolved = !tails.empty();
+    bool judged = !tails.empty();
+    long double tailError = 0, geometricTail = 0;
+    for (const ChebyshevTail& tail : tails) {
+        judged = judged && tail.n >= kMinTailDegree;
+        resolved = resolved && TailResolved(tail);
+        tailError += tail.last;
+        geometricTail +=
+            tail.middle > tail.last ? tail.last * (tail.last / tail.middle) : tail.last;
+    }
+    const long double cautiousFloor = kTailSafety * tailError;
+
     const long double d0 = std::fabs(t[0] - t[1]);
     if (t.size() == 2) {
-        e.error = kTwoLevelSafety * d0 + floor;
+        e.error = std::max(kTwoLevelSafety * d0, cautiousFloor) + floor;
         e.reason = "two levels only: no rate of convergence can be observed";
         return e;
     }
     const long double d1 = std::fabs(t[1] - t[2]);
     e.observedOrder = Order(d1, d0);
-    if (d0 <= kNoiseFloors * floor && d1 <= kNoiseFloors * floor) {
-        e.regime = Regime::Smooth;
-        e.reason = "the levels agree to rounding";
-        e.error = kNoiseFloors * floor + floor;
-        return e;
-    }
-    // Converging steadily: the finest step at least halved the difference, and (with a
-    // fourth level) not by less than half as much as the step before. The next step then
-    // shrinks it at least as much again, so the finest value's error is about d0 x q;
-    // fast convergence (q of 1/8 or less) is the smooth regime the rule is made for.
-    const long double q = d0 / d1;
-    bool steady = q <= kSteadyRatio;
-    if (steady && t.size() >= 4) {
-        const long double d2 = std::fabs(t[2] - t[3]);
-        steady = d1 * 2 <= d2 && q <= kSlowdown * (d1 / d2);
-    }
-    // Only fast convergence earns the sharp estimate: a slow one is what kinks and steps
-    // give, whose differences jump as the points move across them.
-    if (steady && q <= kFastRatio) {
-        e.regime = Regime::Smooth;
-        e.error = std::max(kGeometricSafety * d0 * q, floor) + floor;
-        return e;
+    // Only a resolved integrand earns the sharp estimate: a kink or a step makes the
+    // differences jump as the points move across it, and now and then they fall fast.
+    if (resolved) {
+        const long double sharpFloor = kGeometricTailSafety * geometricTail;
+        if (d0 <= kNoiseFloors * floor && d1 <= kNoiseFloors * floor) {
+            e.regime = Regime::Smooth;
+            e.reason = "the levels agree to rounding";
+            e.error = std::max(kNoiseFloors * floor, sharpFloor) + floor;
+            return e;
+        }
+        // Converging steadily: the finest step at least halved the difference, and
+        // (with a fourth level) not by less than half as much as the step before. The
+        // next step then shrinks it at least as much again, so the finest value's error
+        // is about d0 x q.
+        const long double q = d0 / d1;
+        bool steady = q <= kSteadyRatio;
+        if (steady && t.size() >= 4) {
+            const long double d2 = std::fabs(t[2] - t[3]);
+            steady = d1 * 2 <= d2 && q <= kSlowdown * (d1 / d2);
+        }
+        if (steady && q <= kFastRatio) {
+            e.regime = Regime::Smooth;
+            e.error = std::max({kGeometricSafety * d0 * q, sharpFloor, floor}) + floor;
+            return e;
+        }
     }
     long double spread = d0;
     long double scale = 2;
     for (std::size_t k = 1; k + 1 < t.size() && k <= 2; ++k, scale *= 2)
         spread = std::max(spread, std::fabs(t[k] - t[k + 1]) / scale);
-    e.error = kCautiousSafety * spread + floor;
-    e.reason = "the levels do not converge steadily";
+    e.error = std::max(kCautiousSafety * spread, cautiousFloor) + floor;
+    e.reason = resolved ? "the levels do not converge fast and steadily"
+               : judged ? "its Chebyshev coefficients do not fall geometrically (a kink, a "
+                          "step, or detail not yet resolved)"
+                        : "too few points to judge how its Chebyshev coefficients fall";
     return e;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "window/core/Integration.h"
@@ -51,11 +52,29 @@ struct SumRounding {
 // The trapezoid levels (value[0] the finest) of a composite trapezoid rule.
 ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding = {});
 
+// The tail of the Chebyshev coefficients a_k of one function on the n + 1 points
+// -cos(k pi / n). Even degrees only: an odd T_k integrates to zero, on the rule as on
+// [-1, 1]. A smooth function's tail falls geometrically; a kink's falls as k^-2, a
+// step's as k^-1.
+struct ChebyshevTail {
+    std::uint64_t n = 0;     // the degree of the interpolant
+    long double scale = 0;   // the largest |value|: what rounding is measured against
+    long double middle = 0;  // the largest |a_k|, n/4 < k <= n/2
+    long double last = 0;    // the largest |a_k|, 3n/4 < k <= n
+};
+
+// The tail of the interpolant through values[k] at -cos(k pi / n), n = values.size() - 1.
+ChebyshevTail ChebyshevTailOf(std::span<const long double> values);
+
 // Nested Clenshaw-Curtis values (value[0] the finest, value[k] the rule with the counts
 // halved k times). `trapezoid` and `error` then hold the finest Clenshaw-Curtis value and
-// its estimate; there is no extrapolation. Smooth means the differences fall faster
-// than any power of h (geometric convergence), which the sharp estimate needs.
-ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding);
+// its estimate; there is no extrapolation. `tails` are the coefficient tails of the
+// finest grid, one for each direction of each quadrilateral integrated (the grid's
+// values summed with the rule over the other direction): their errors add up to the
+// rule's. Smooth means resolved, every tail falling geometrically (or at rounding), and
+// the differences falling fast and steadily: only then the sharp estimate.
+ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
+                                          std::span<const ChebyshevTail> tails);
 
 // The estimate that goes with the best value: the extrapolated one where there is one.
 std::optional<long double> BestError(const ErrorEstimate& e);

@@ -2,10 +2,14 @@
 // region) with its references (mpmath, 30 digits, independent of quadint): on the
 // grids the console computes, the estimates bound the true error of the values they go
 // with, and tolerance runs on the smooth families never claim a tolerance they missed.
-// bench/accuracy/run.py measures the whole set.
+// Then the kinks and steps where earlier estimates claimed too much, kept as they were
+// found. bench/accuracy/run.py measures the whole set.
 #include <cmath>
 #include <cstdlib>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -123,10 +127,42 @@ const AccuracyCase kCases[] = {
      "(1+(0.396165434-X)/ABS(0.396165434-X))/2*(1+(0.717488189-Y)/ABS(0.717488189-Y))/2*EXP(0.9159*X+1.0728*Y)",
      "0.43600169683394636178054164748411"},
 };
+
+// Other draws, where the first estimates claimed too much (see the regressions below).
+const AccuracyCase kMoreCases[] = {
+    {"continuous/square/2", false,
+     {0.0L, 0.0L, 1.0L, 0.0L, 1.0L, 1.0L, 0.0L, 1.0L},
+     "EXP(-(4.8876*ABS(X-0.516986832)+2.5533*ABS(Y-0.479684481)))",
+     "0.21086211551992178154288696152494"},
+    {"continuous/quadrilateral/1", false,
+     {0.1L, 0.05L, 1.1L, 0.2L, 0.95L, 1.0L, 0.0L, 0.7L},
+     "EXP(-(1.3196*ABS(X-0.476088825)+1.9392*ABS(Y-0.802258888)))",
+     "0.30887971416473026563907367843683"},
+    {"continuous/quadrilateral/3", false,
+     {0.1L, 0.05L, 1.1L, 0.2L, 0.95L, 1.0L, 0.0L, 0.7L},
+     "EXP(-(2.4368*ABS(X-0.815203022)+2.8041*ABS(Y-0.596647432)))",
+     "0.236864126500115152385888212576"},
+    {"continuous/quadrilateral/4", false,
+     {0.1L, 0.05L, 1.1L, 0.2L, 0.95L, 1.0L, 0.0L, 0.7L},
+     "EXP(-(1.6755*ABS(X-0.461371502)+4.8867*ABS(Y-0.439902824)))",
+     "0.22796647161196682831107246714745"},
+    {"discontinuous/quadrilateral/2", false,
+     {0.1L, 0.05L, 1.1L, 0.2L, 0.95L, 1.0L, 0.0L, 0.7L},
+     "(1+(0.597856044-X)/ABS(0.597856044-X))/2*(1+(0.450199901-Y)/ABS(0.450199901-Y))/2*EXP(1.1477*X+1.0907*Y)",
+     "0.3848165073044961257264234429554"},
+};
 // clang-format on
 
 long double Reference(const AccuracyCase& c) {
     return std::strtold(c.reference, nullptr);
+}
+
+const AccuracyCase& Case(std::string_view name) {
+    for (std::span<const AccuracyCase> table :
+         {std::span<const AccuracyCase>(kCases), std::span<const AccuracyCase>(kMoreCases)})
+        for (const AccuracyCase& c : table)
+            if (c.name == name) return c;
+    throw std::invalid_argument(std::string(name));
 }
 
 class AccuracySubset : public testing::TestWithParam<AccuracyCase> {};
@@ -159,14 +195,17 @@ TEST_P(AccuracySubset, ToleranceRunsClaimOnlyWhatTheyReach) {
     const long double reference = Reference(c);
     for (quadint::RefineRule rule :
          {quadint::RefineRule::Trapezoid, quadint::RefineRule::ClenshawCurtis}) {
-        quadint::RefineRequest request;
-        request.rule = rule;
-        request.relativeTolerance = 1e-10L;
-        const quadint::RefineResult r =
-            quadint::Refine(tree.root(), c.corners, request, [](std::uint64_t) {});
-        EXPECT_TRUE(r.converged());
-        EXPECT_LE(std::fabs(r.value - reference), r.target);
-        EXPECT_LE(std::fabs(r.value - reference), *r.valueError);
+        for (long double tolerance : {1e-10L, 1e-13L}) {
+            quadint::RefineRequest request;
+            request.rule = rule;
+            request.relativeTolerance = tolerance;
+            const quadint::RefineResult r =
+                quadint::Refine(tree.root(), c.corners, request, [](std::uint64_t) {});
+            EXPECT_TRUE(r.converged()) << static_cast<double>(tolerance);
+            EXPECT_LE(std::fabs(r.value - reference), r.target) << static_cast<double>(tolerance);
+            EXPECT_LE(std::fabs(r.value - reference), *r.valueError)
+                << static_cast<double>(tolerance);
+        }
     }
 }
 
@@ -176,5 +215,94 @@ INSTANTIATE_TEST_SUITE_P(Accuracy, AccuracySubset, testing::ValuesIn(kCases), []
         if (ch == '/') ch = '_';
     return name;
 });
+
+}  // namespace
+
+namespace {
+
+// Near a kink the finest Romberg ratio fell near 16 by chance and the extrapolated
+// estimate was 2.3 and 1.2 times too small on these grids.
+struct FixedGridMiss {
+    const char* name;
+    std::uint64_t counts;
+};
+
+class ExtrapolatedNearAKink : public testing::TestWithParam<FixedGridMiss> {};
+
+TEST_P(ExtrapolatedNearAKink, EstimateBoundsTheTrueError) {
+    const AccuracyCase& c = Case(GetParam().name);
+    const std::uint64_t n = GetParam().counts;
+    const Valfxy::OwnedTree tree(c.formula);
+    const long double reference = Reference(c);
+    const quadint::RegionIntegral integral = quadint::IntegrateRegion(
+        tree.root(), n, n, c.corners, [](auto) {}, [] {}, 1);
+    const quadint::ErrorEstimate e = quadint::EstimateError(integral.levels, {(n + 1) * (n + 1)});
+    ASSERT_TRUE(e.error);
+    EXPECT_LE(std::fabs(e.trapezoid - reference), *e.error);
+    ASSERT_TRUE(e.extrapolated) << "the levels still look smooth here";
+    EXPECT_LE(std::fabs(*e.extrapolated - reference), *e.extrapolatedError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Accuracy, ExtrapolatedNearAKink,
+                         testing::Values(FixedGridMiss{"continuous/quadrilateral/1", 512},
+                                         FixedGridMiss{"continuous/quadrilateral/3", 96}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == '/') ch = '_';
+                             return name + "_" + std::to_string(info.param.counts);
+                         });
+
+// Tolerance runs on kinks and steps that used to claim a tolerance they missed, with a
+// budget that covers the grid of the false claim.
+struct FormerFalseClaim {
+    const char* name;
+    quadint::RefineRule rule;
+    long double tolerance;
+    std::uint64_t maxNodes;
+};
+
+class KinksAndSteps : public testing::TestWithParam<FormerFalseClaim> {};
+
+TEST_P(KinksAndSteps, ToleranceRunsClaimNothingFalse) {
+    const FormerFalseClaim& f = GetParam();
+    const AccuracyCase& c = Case(f.name);
+    const Valfxy::OwnedTree tree(c.formula);
+    const long double reference = Reference(c);
+    quadint::RefineRequest request;
+    request.rule = f.rule;
+    request.relativeTolerance = f.tolerance;
+    request.maxNodes = f.maxNodes;
+    const quadint::RefineResult r =
+        quadint::Refine(tree.root(), c.corners, request, [](std::uint64_t) {});
+    ASSERT_TRUE(r.valueError);
+    const long double error = std::fabs(r.value - reference);
+    if (r.converged()) {
+        EXPECT_LE(error, r.target) << "claimed on " << r.XCount;
+    }
+    EXPECT_LE(error, *r.valueError) << r.XCount << ", " << r.estimate.reason;
+    if (f.rule == quadint::RefineRule::ClenshawCurtis) {
+        EXPECT_NE(r.estimate.regime, quadint::Regime::Smooth) << r.XCount;
+    }
+}
+
+constexpr auto kCc = quadint::RefineRule::ClenshawCurtis;
+constexpr auto kTrapezoid = quadint::RefineRule::Trapezoid;
+
+INSTANTIATE_TEST_SUITE_P(
+    Accuracy, KinksAndSteps,
+    testing::Values(FormerFalseClaim{"continuous/square/2", kCc, 1e-4L, 70'000},
+                    FormerFalseClaim{"continuous/trapezoid/0", kCc, 1e-6L, 70'000},
+                    FormerFalseClaim{"continuous/quadrilateral/4", kCc, 1e-6L, 70'000},
+                    FormerFalseClaim{"continuous/square/0", kCc, 1e-6L, 70'000},
+                    FormerFalseClaim{"discontinuous/quadrilateral/0", kCc, 1e-4L, 70'000},
+                    FormerFalseClaim{"discontinuous/quadrilateral/2", kCc, 1e-4L, 70'000},
+                    FormerFalseClaim{"continuous/quadrilateral/1", kTrapezoid, 1e-8L, 300'000}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == '/') ch = '_';
+        return name + (info.param.rule == kCc ? "_cc" : "_trapezoid");
+    });
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The error estimates on level values made from known error expansions, so that the
 // true error of every value is known exactly.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -160,14 +163,70 @@ TEST(Estimate, OverflowedCoarseLevelsAreLeftOut) {
     EXPECT_FALSE(none.error);
 }
 
+// f at the Clenshaw-Curtis points -cos(k pi / n), k = 0..n.
+std::vector<long double> AtClenshawCurtisPoints(const std::function<long double(long double)>& f,
+                                                std::uint64_t n) {
+    const long double pi = std::acos(-1.0L);
+    std::vector<long double> v(n + 1);
+    for (std::uint64_t k = 0; k <= n; ++k)
+        v[k] = f(-std::cos(pi * static_cast<long double>(k) / static_cast<long double>(n)));
+    return v;
+}
+
+long double Chebyshev(int k, long double x) {
+    return std::cos(k * std::acos(std::clamp(x, -1.0L, 1.0L)));
+}
+
+struct TailCase {
+    const char* name;
+    std::vector<std::pair<int, long double>> terms;  // f = sum c T_k
+    std::uint64_t n;
+    long double middle, last;  // the expected block maxima
+};
+
+class ChebyshevTailOfSums : public testing::TestWithParam<TailCase> {};
+
+TEST_P(ChebyshevTailOfSums, FindsTheEvenCoefficientsOfEachBlock) {
+    const TailCase& c = GetParam();
+    const auto f = [&c](long double x) {
+        long double sum = 0;
+        for (const auto& [k, coefficient] : c.terms) sum += coefficient * Chebyshev(k, x);
+        return sum;
+    };
+    const quadint::ChebyshevTail tail = quadint::ChebyshevTailOf(AtClenshawCurtisPoints(f, c.n));
+    EXPECT_EQ(tail.n, c.n);
+    EXPECT_NEAR(static_cast<double>(tail.middle), static_cast<double>(c.middle), 1e-15);
+    EXPECT_NEAR(static_cast<double>(tail.last), static_cast<double>(c.last), 1e-15);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Estimate, ChebyshevTailOfSums,
+    testing::Values(TailCase{"middleOnly", {{0, 1}, {12, -0.25L}}, 32, 0.25L, 0},
+                    TailCase{"bothBlocks", {{10, 2}, {16, -0.5L}, {30, 3}, {26, 1}}, 32, 2, 3},
+                    // a_n is halved in the transform and must come out whole.
+                    TailCase{"degreeN", {{32, 0.75L}}, 32, 0, 0.75L},
+                    // Odd degrees integrate to zero and are left out.
+                    TailCase{"oddOnly", {{13, 1}, {29, 1}}, 32, 0, 0},
+                    TailCase{"firstBlockEdges", {{8, 5}, {24, 5}, {4, 7}}, 32, 0, 0},
+                    TailCase{"countNotAPowerOfTwo", {{14, -0.125L}, {40, 0.5L}}, 48, 0.125L, 0.5L}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Levels falling fast and steadily: rho^-n, n = 64, 32, 16, 8, 4.
+Levels GeometricLevels(long double rho) {
+    Levels levels;
+    levels.count = 5;
+    for (int k = 0; k < 5; ++k) levels.value[k] = kIntegral + std::pow(rho, -(64 >> k));
+    return levels;
+}
+
 // Clenshaw-Curtis: errors that fall geometrically with the count, or only as a power.
 TEST(ClenshawCurtisEstimate, GeometricConvergenceIsSharpAndBounds) {
-    // error(n) = rho^-n with n = 64, 32, 16, 8, 4.
+    const quadint::ChebyshevTail resolved = quadint::ChebyshevTailOf(
+        AtClenshawCurtisPoints([](long double x) { return std::exp(x); }, 64));
+    const quadint::ChebyshevTail tails[] = {resolved, resolved};
     for (long double rho : {1.3L, 1.6L, 2.0L}) {
-        Levels levels;
-        levels.count = 5;
-        for (int k = 0; k < 5; ++k) levels.value[k] = kIntegral + std::pow(rho, -(64 >> k));
-        const ErrorEstimate e = quadint::EstimateClenshawCurtisError(levels, kRounding);
+        const Levels levels = GeometricLevels(rho);
+        const ErrorEstimate e = quadint::EstimateClenshawCurtisError(levels, kRounding, tails);
         EXPECT_EQ(e.regime, Regime::Smooth) << "rho " << static_cast<double>(rho);
         ExpectBounds(e);
         EXPECT_FALSE(e.extrapolated);
@@ -176,11 +235,66 @@ TEST(ClenshawCurtisEstimate, GeometricConvergenceIsSharpAndBounds) {
     }
 }
 
-TEST(ClenshawCurtisEstimate, AlgebraicConvergenceIsCautious) {
+struct ResolutionCase {
+    const char* name;
+    long double (*f)(long double);
+    std::uint64_t n;
+    Regime regime;
+};
+
+class ClenshawCurtisResolution : public testing::TestWithParam<ResolutionCase> {};
+
+// The levels fall fast and steadily in every case, as they may by chance near a kink or
+// a step: the coefficients decide whether the sharp estimate is earned.
+TEST_P(ClenshawCurtisResolution, OnlyAResolvedIntegrandGetsTheSharpEstimate) {
+    const ResolutionCase& c = GetParam();
+    const quadint::ChebyshevTail tail = quadint::ChebyshevTailOf(AtClenshawCurtisPoints(c.f, c.n));
+    const quadint::ChebyshevTail tails[] = {tail, tail};
+    const ErrorEstimate e =
+        quadint::EstimateClenshawCurtisError(GeometricLevels(2), kRounding, tails);
+    EXPECT_EQ(e.regime, c.regime) << e.reason;
+    ASSERT_TRUE(e.error);
+    if (c.regime == Regime::NotSmooth) {
+        EXPECT_FALSE(e.reason.empty());
+        // What the unresolved tail can still add to the error is in the estimate.
+        EXPECT_GE(*e.error, 2 * tail.last);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClenshawCurtisEstimate, ClenshawCurtisResolution,
+    testing::Values(
+        ResolutionCase{"entire", [](long double x) { return std::exp(x); }, 64, Regime::Smooth},
+        ResolutionCase{"runge", [](long double x) { return 1 / (1 + 25 * x * x); }, 64,
+                       Regime::Smooth},
+        ResolutionCase{"kink", [](long double x) { return std::fabs(x - 0.3L); }, 64,
+                       Regime::NotSmooth},
+        ResolutionCase{"kinkOnAFineGrid", [](long double x) { return std::fabs(x - 0.3L); }, 1024,
+                       Regime::NotSmooth},
+        // A jump in the second derivative: coefficients falling as k^-3.
+        ResolutionCase{"secondDerivativeJump",
+                       [](long double x) { return std::exp(x) * (x - 0.3L) * std::fabs(x - 0.3L); },
+                       256, Regime::NotSmooth},
+        ResolutionCase{"step", [](long double x) { return x < 0.3L ? std::exp(x) : 0.0L; }, 256,
+                       Regime::NotSmooth},
+        ResolutionCase{"tooFewPoints", [](long double x) { return std::exp(x); }, 4,
+                       Regime::NotSmooth}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClenshawCurtisEstimate, WithoutTailsNothingIsResolved) {
+    const ErrorEstimate e = quadint::EstimateClenshawCurtisError(GeometricLevels(2), kRounding, {});
+    EXPECT_EQ(e.regime, Regime::NotSmooth);
+    ExpectBounds(e);
+}
+
+TEST(ClenshawCurtisEstimate, AlgebraicConvergenceIsCautiousEvenWhenResolved) {
+    // The tails say resolved; the differences falling by 4 only are what keeps it cautious.
+    const quadint::ChebyshevTail resolved{64, 1, 1e-6L, 1e-12L};
+    const quadint::ChebyshevTail tails[] = {resolved, resolved};
     Levels levels;
     levels.count = 5;
     for (int k = 0; k < 5; ++k) levels.value[k] = kIntegral + 0.3L * std::pow(2.0L, -6 + 2 * k);
-    const ErrorEstimate e = quadint::EstimateClenshawCurtisError(levels, kRounding);
+    const ErrorEstimate e = quadint::EstimateClenshawCurtisError(levels, kRounding, tails);
     EXPECT_EQ(e.regime, Regime::NotSmooth);
     ExpectBounds(e);
 }
@@ -189,7 +303,7 @@ TEST(ClenshawCurtisEstimate, OddCountHasNoEstimate) {
     Levels levels;
     levels.count = 1;
     levels.value[0] = 2;
-    EXPECT_FALSE(quadint::EstimateClenshawCurtisError(levels, kRounding).error);
+    EXPECT_FALSE(quadint::EstimateClenshawCurtisError(levels, kRounding, {}).error);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_P(ToleranceRun, MeetsTheToleranceOnNewNodesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refine, ToleranceRun,
-    testing::Values(ToleranceCase{"trapezoid1e6", RefineRule::Trapezoid, 1e-6L, 32},
+    testing::Values(ToleranceCase{"trapezoid1e6", RefineRule::Trapezoid, 1e-6L, 64},
                     ToleranceCase{"trapezoid1e10", RefineRule::Trapezoid, 1e-10L, 128},
                     ToleranceCase{"cc1e10", RefineRule::ClenshawCurtis, 1e-10L, 32},
                     ToleranceCase{"cc1e15", RefineRule::ClenshawCurtis, 1e-15L, 32}),
@@ -154,10 +154,37 @@ TEST(Refine, FirstGridOverTheBudgetIsRefused) {
 }
 
 TEST(Refine, ClenshawCurtisGridLargerThanItKeepsIsRefused) {
-    RefineRequest request;
-    request.rule = RefineRule::ClenshawCurtis;
-    request.XCount = request.YCount = 32000;
-    EXPECT_THROW(RefineFormula("X", kSquare, request), platform::Exception);
+    struct {
+        std::uint64_t XCount, YCount;
+        const char* message;
+    } const cases[] = {
+        {32000, 32000,
+         "A Clenshaw-Curtis grid of 1024064001 nodes is more than the 4198401 it can keep"},
+        // Few nodes, but its weights alone would take minutes.
+        {1'000'000, 2, "A Clenshaw-Curtis count of 1000000 is more than the 8192 it allows"},
+    };
+    for (const auto& c : cases) {
+        RefineRequest request;
+        request.rule = RefineRule::ClenshawCurtis;
+        request.XCount = c.XCount;
+        request.YCount = c.YCount;
+        try {
+            RefineFormula("X", kSquare, request);
+            FAIL() << "no error";
+        } catch (const platform::Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
+TEST(Refine, ClenshawCurtisRunStopsAtItsLargestCount) {
+    RefineRequest request = Tolerance(RefineRule::ClenshawCurtis, 1e-30L);
+    request.XCount = 4096;
+    request.YCount = 2;
+    const RefineResult r = RefineFormula("EXP(X)*Y*Y", kSquare, request);
+    EXPECT_EQ(r.stop, RefineStop::LargestGrid);
+    EXPECT_EQ(r.XCount, quadint::kMaxClenshawCurtisCount);
+    EXPECT_EQ(r.YCount, 4u);
 }
 
 TEST(Refine, ToleranceBelowRoundingStopsAtTheFloor) {
@@ -241,15 +268,34 @@ TEST(Refine, CountOfZeroIsTheDivisionByZero) {
     EXPECT_THROW(RefineFormula("1", kSquare, request), platform::EZeroDivide);
 }
 
-TEST(Refine, GaugeMovesWithinEachGridAndEndsAtZero) {
-    const Valfxy::OwnedTree tree("SIN(3*X)*COS(2*Y)");
-    std::vector<std::uint64_t> calls;
-    quadint::Refine(tree.root(), kSquare, Tolerance(RefineRule::Trapezoid, 1e-12L),
-                    [&calls](std::uint64_t p) { calls.push_back(p); });
-    ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls.back(), 0u);
-    EXPECT_EQ(*std::max_element(calls.begin(), calls.end()), 10000u);
-    for (std::uint64_t p : calls) EXPECT_LE(p, 10000u);
+// The gauge measures the nodes done against those up to the end of the grid being
+// computed: full at the end of each grid, back to the share already done (about a
+// quarter) when the next begins, and 0 at the end.
+TEST(Refine, GaugeFillsWithEachGridAndEndsAtZero) {
+    const Valfxy::OwnedTree tree("EXP(SIN(3*X)*COS(2*Y))");
+    for (RefineRule rule : {RefineRule::Trapezoid, RefineRule::ClenshawCurtis}) {
+        std::vector<std::uint64_t> calls;
+        RefineRequest request = Tolerance(rule, 1e-12L);
+        request.XCount = request.YCount = 4;
+        const RefineResult r = quadint::Refine(tree.root(), kSquare, request,
+                                               [&calls](std::uint64_t p) { calls.push_back(p); });
+        ASSERT_GE(r.grids, 2u);
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(calls.back(), 0u);
+        calls.pop_back();
+        std::uint64_t full = 0, drops = 0;
+        for (std::size_t k = 0; k < calls.size(); ++k) {
+            EXPECT_LE(calls[k], 10000u);
+            full += calls[k] == 10000;
+            if (k > 0 && calls[k] < calls[k - 1]) {
+                ++drops;
+                EXPECT_EQ(calls[k - 1], 10000u);
+                EXPECT_GE(calls[k], 2000u);
+            }
+        }
+        EXPECT_EQ(full, r.grids);
+        EXPECT_EQ(drops, r.grids - 1);
+    }
 }
 
 }  // namespace

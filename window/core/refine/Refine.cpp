@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -23,26 +24,25 @@ constexpr std::uint64_t kMaxRefinedCount = std::uint64_t{1} << 40;
 // An estimate within this many rounding floors cannot be brought lower by finer grids.
 constexpr long double kFloorStop = 4;
 
-// Moves the gauge by the nodes done of the grid being computed.
+// Moves the gauge by the nodes done of all the nodes up to the end of the grid being
+// computed: at a steady rate its position tells the time left for that grid, and it
+// drops back (to about a quarter) when the next grid begins.
 class Progress {
   public:
     explicit Progress(const SetGaugeFn& gauge) : gauge_(gauge) {}
 
-    void Begin(long double total) {
-        total_ = std::max<long double>(total, 1);
-        done_ = 0;
-    }
+    void Add(long double nodes) { total_ += nodes; }
     void Advance(std::uint64_t nodes) {
         done_ += static_cast<long double>(nodes);
-        const auto position =
-            static_cast<std::uint64_t>(std::min<long double>(done_ / total_, 1) * 10000);
+        const auto position = static_cast<std::uint64_t>(
+            std::min<long double>(done_ / std::max<long double>(total_, 1), 1) * 10000);
         if (position != position_) gauge_(position_ = position);
     }
     void End() { gauge_(position_ = 0); }
 
   private:
     const SetGaugeFn& gauge_;
-    long double total_ = 1, done_ = 0;
+    long double total_ = 0, done_ = 0;
     std::uint64_t position_ = 0;
 };
 
@@ -187,7 +187,31 @@ class ClenshawCurtisGrid {
     }
     long double Magnitude() const { return Sum(0, true); }
 
+    // The Chebyshev tails of the values summed by the rule over eta (a function of xi)
+    // and over xi (a function of eta): the rule's error in each direction is that of
+    // integrating these.
+    void AddTails(std::vector<ChebyshevTail>& tails) const {
+        const std::vector<long double> wx = refine::ClenshawCurtisWeights(X_);
+        const std::vector<long double> wy = refine::ClenshawCurtisWeights(Y_);
+        std::vector<CompensatedSum> alongXi(X_ + 1), alongEta(Y_ + 1);
+        for (std::uint64_t i = 0; i <= X_; ++i) {
+            const long double* line = &g_[i * (Y_ + 1)];
+            for (std::uint64_t j = 0; j <= Y_; ++j) {
+                alongXi[i].Add(wy[j] * line[j]);
+                alongEta[j].Add(wx[i] * line[j]);
+            }
+        }
+        tails.push_back(TailOf(alongXi));
+        tails.push_back(TailOf(alongEta));
+    }
+
   private:
+    static ChebyshevTail TailOf(const std::vector<CompensatedSum>& sums) {
+        std::vector<long double> values(sums.size());
+        for (std::size_t k = 0; k < sums.size(); ++k) values[k] = sums[k].Value();
+        return ChebyshevTailOf(values);
+    }
+
     // The rule with the counts halved k times, on f J or (absolute) on |f J|.
     long double Sum(std::size_t k, bool absolute) const {
         const std::vector<long double> wx = refine::ClenshawCurtisWeights(X_ >> k);
@@ -240,6 +264,11 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
         throw platform::Exception("A Clenshaw-Curtis grid of " + Count(first) +
                                   " nodes is more than the " + Count(kMaxClenshawCurtisNodes) +
                                   " it can keep");
+    if (cc && std::max(request.XCount, request.YCount) > kMaxClenshawCurtisCount)
+        throw platform::Exception(
+            "A Clenshaw-Curtis count of " +
+            Count(static_cast<long double>(std::max(request.XCount, request.YCount))) +
+            " is more than the " + Count(kMaxClenshawCurtisCount) + " it allows");
     if (request.relativeTolerance && first * parts > static_cast<long double>(request.maxNodes))
         throw platform::Exception("The first grid needs " + Count(first * parts) +
                                   " evaluations, more than the " + Count(request.maxNodes) +
@@ -249,7 +278,7 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
     Progress progress(setGauge);
     std::vector<Grid> grids;
     for (const Corners& q : quadrilaterals) grids.emplace_back(q, request.XCount, request.YCount);
-    progress.Begin(first * parts);
+    progress.Add(first * parts);
     for (Grid& g : grids) g.Start(values, progress);
     long double nodes = first * parts;
     result.grids = 1;
@@ -265,8 +294,13 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
         result.levels = ToLevels(t);
         const SumRounding rounding{static_cast<std::uint64_t>(grids[0].Nodes() * parts), magnitude,
                                    true};
-        result.estimate = cc ? EstimateClenshawCurtisError(result.levels, rounding)
-                             : EstimateError(result.levels, rounding);
+        if constexpr (std::is_same_v<Grid, ClenshawCurtisGrid>) {
+            std::vector<ChebyshevTail> tails;
+            for (const Grid& g : grids) g.AddTails(tails);
+            result.estimate = EstimateClenshawCurtisError(result.levels, rounding, tails);
+        } else {
+            result.estimate = EstimateError(result.levels, rounding);
+        }
         result.value = BestValue(result.estimate);
         result.valueError = BestError(result.estimate);
         result.XCount = grids[0].XCount();
@@ -286,7 +320,9 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
         }
         const long double next = grids[0].NodesAfterDoubling();
         if (grids[0].XCount() >= kMaxRefinedCount || grids[0].YCount() >= kMaxRefinedCount ||
-            (cc && next > static_cast<long double>(kMaxClenshawCurtisNodes))) {
+            (cc &&
+             (next > static_cast<long double>(kMaxClenshawCurtisNodes) ||
+              2 * std::max(grids[0].XCount(), grids[0].YCount()) > kMaxClenshawCurtisCount))) {
             result.stop = RefineStop::LargestGrid;
             break;
         }
@@ -295,7 +331,7 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
             result.stop = RefineStop::Budget;
             break;
         }
-        progress.Begin(added);
+        progress.Add(added);
         for (Grid& g : grids) g.Double(values, progress);
         nodes += added;
         ++result.grids;

@@ -52,13 +52,16 @@ struct RefineResult {
     bool converged() const { return stop == RefineStop::Reached; }
 };
 
-// The Clenshaw-Curtis grid keeps (XCount + 1) x (YCount + 1) values per quadrilateral.
+// The Clenshaw-Curtis grid keeps (XCount + 1) x (YCount + 1) values per quadrilateral;
+// its weights and the Chebyshev tails of its values cost about count^2 / 4 operations
+// a direction.
 inline constexpr std::uint64_t kMaxClenshawCurtisNodes = 2049 * 2049;
+inline constexpr std::uint64_t kMaxClenshawCurtisCount = 8192;
 
 // Raises what the evaluation raises (the plain algorithm's errors), "Floating point
 // division by zero" for a count of 0, CrossedRegionMessage for a crossed B, and a
 // platform::Exception when the first grid alone is over the budget or the largest
-// Clenshaw-Curtis grid. The gauge moves by the nodes done of the grid being computed
+// Clenshaw-Curtis grid or count. The gauge moves by the nodes done of the grid being computed
 // and is set to 0 at the end.
 RefineResult Refine(Valfxy::ElemDrzewa* tree, const Corners& p, const RefineRequest& request,
                     const SetGaugeFn& setGauge);
