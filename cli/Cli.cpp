@@ -54,10 +54,12 @@ Report Calculate(const Options& options, const Console& console) {
     CalculationInput input = ConvertFields(ToCp1250(options.fields), console.decimalSeparator);
     if (options.plotFile) WriteRegionPlot(*options.plotFile, input);
 
-    // The gauge moves only for grids of more than 10000 cells (unsigned 64-bit product).
+    // The gauge moves only for grids of more than 10000 cells (unsigned 64-bit product);
+    // a tolerance run chooses its grids, so its budget decides.
+    const bool moves =
+        options.tolerance ? options.maxNodes > 10000 : MovesGauge(input.XCount, input.YCount);
     std::optional<ProgressBar> bar;
-    if (console.stderrIsTerminal && MovesGauge(input.XCount, input.YCount))
-        bar.emplace(console.err);
+    if (console.stderrIsTerminal && moves) bar.emplace(console.err);
     const SetGaugeFn gauge = [&bar](std::uint64_t position) {
         if (bar) bar->Set(position);
     };
