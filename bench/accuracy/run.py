@@ -15,6 +15,7 @@ import os
 import statistics
 import subprocess
 import sys
+import time
 from concurrent.futures import ThreadPoolExecutor
 from fractions import Fraction
 
@@ -24,9 +25,9 @@ import cases as cs  # noqa: E402
 
 COUNTS = [16, 24, 32, 48, 64, 96, 100, 128, 200, 256, 512, 1024, 2048]
 ODD_COUNTS = [15, 101]  # no estimate may appear
-TOLERANCES = [1e-10, 1e-13]
-NOT_SMOOTH_TOLERANCE = 1e-6
-NOT_SMOOTH_BUDGET = 10_000_000
+TOLERANCES = [1e-10, 1e-13]  # the goals on the smooth families
+CLAIM_TOLERANCES = [1e-4, 1e-6, 1e-8, 1e-10, 1e-13]  # every family: no false claim
+CLAIM_BUDGET = 10_000_000
 
 
 def load_references():
@@ -132,7 +133,8 @@ def rate(hits, total):
 
 
 def summarize_fixed(rows, smooth, min_count=16):
-    sel = [r for r in rows if r["case"].smooth == smooth and r["n"] >= min_count]
+    """smooth: True, False, or None for every case."""
+    sel = [r for r in rows if smooth in (None, r["case"].smooth) and r["n"] >= min_count]
     t = [r for r in sel if r["t_est"] is not None]
     x = [r for r in sel if r["x_est"] is not None]
     t_ok = [r for r in t if r["t_est"] >= r["t_err"]]
@@ -153,11 +155,12 @@ def summarize_tol(rows):
     reached = [r for r in rows if r["converged"]]
     false_claims = [r for r in reached if r["true"] > r["target"]]
     return {
-        "reached": rate(len(reached), len(rows)),
+        "reached": f"{len(reached)}/{len(rows)}", "reached_count": len(reached),
         "median_nodes": median([r["nodes"] for r in rows]),
         "false": len(false_claims), "false_rows": false_claims,
         "bound": rate(sum(1 for r in rows if r["est"] is not None and r["est"] >= r["true"]),
                       len(rows)),
+        "missed_bound": [r for r in rows if r["est"] is None or r["est"] < r["true"]],
     }
 
 
@@ -170,18 +173,21 @@ def summarize_dblquad(rows):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
     ap.add_argument("--cli", default=os.environ.get("QUADINT_CLI", "build/cli/quadint-cli"))
-    ap.add_argument("--quick", action="store_true", help="counts up to 256 only")
+    ap.add_argument("--quick", action="store_true",
+                    help="counts up to 256, claims at 1e-6 and 1e-10 only")
     ap.add_argument("--details", action="store_true", help="list every failure")
-    ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--jobs", type=int, default=2, help="runs of quadint-cli at a time (2)")
     args = ap.parse_args()
     if not os.access(args.cli, os.X_OK):
         sys.exit(f"no quadint-cli at {args.cli}: build it first (or pass --cli)")
 
+    started = time.monotonic()
     refs = load_references()
     cases = cs.all_cases()
     smooth = [c for c in cases if c.smooth]
     rough = [c for c in cases if not c.smooth]
     counts = [n for n in COUNTS if not args.quick or n <= 256]
+    claim_tolerances = [1e-6, 1e-10] if args.quick else CLAIM_TOLERANCES
     print(f"test set: {len(cases)} cases ({len(smooth)} smooth, {len(rough)} not smooth), "
           f"counts {counts}", flush=True)
 
@@ -189,53 +195,76 @@ def main():
     odd = fixed_runs(args.cli, cases, refs, ODD_COUNTS, args.jobs)
     absent_ok = sum(1 for r in odd if r["t_est"] is None and r["x_est"] is None)
 
-    fs, fn = summarize_fixed(rows, True), summarize_fixed(rows, False)
+    fs, fn, fa = (summarize_fixed(rows, s) for s in (True, False, None))
     print()
     print("## Estimates on fixed grids (counts 16 to %d)" % counts[-1])
     print()
-    print("| | smooth families | not smooth |")
-    print("|---|---:|---:|")
+    print("| | smooth families | not smooth | all |")
+    print("|---|---:|---:|---:|")
     print(f"| runs (smooth regime found) | {fs['runs']} ({fs['smooth_regime']}) | "
-          f"{fn['runs']} ({fn['smooth_regime']}) |")
-    print(f"| trapezoid estimate bounds the error | {fs['t_rate']} | {fn['t_rate']} |")
-    print(f"| extrapolated estimate bounds the error | {fs['x_rate']} | {fn['x_rate']} |")
-    print(f"| median overestimate, trapezoid | {fs['t_over']:.2f}x | {fn['t_over']:.2f}x |")
-    print(f"| median overestimate, extrapolated | {fs['x_over']:.1f}x | {fn['x_over']:.1f}x |")
-    print(f"| odd counts {ODD_COUNTS}: no estimate | {rate(absent_ok, len(odd))} | |")
+          f"{fn['runs']} ({fn['smooth_regime']}) | {fa['runs']} ({fa['smooth_regime']}) |")
+    print(f"| trapezoid estimate bounds the true error | {fs['t_rate']} | {fn['t_rate']} | "
+          f"{fa['t_rate']} |")
+    print(f"| extrapolated estimate bounds the true error | {fs['x_rate']} | {fn['x_rate']} | "
+          f"{fa['x_rate']} |")
+    print(f"| median overestimate, trapezoid estimate | {fs['t_over']:.2f}x | {fn['t_over']:.2f}x "
+          f"| {fa['t_over']:.2f}x |")
+    print(f"| median overestimate, extrapolated estimate | {fs['x_over']:.1f}x | "
+          f"{fn['x_over']:.1f}x | {fa['x_over']:.1f}x |")
+    print(f"| odd counts {ODD_COUNTS}: no estimate given | {rate(absent_ok, len(odd))} | | |",
+          flush=True)
     if args.details:
-        for r in fs["t_fail"] + fs["x_fail"] + fn["t_fail"] + fn["x_fail"]:
+        for r in fa["t_fail"] + fa["x_fail"]:
             print("  FAIL", r["case"].name, r["n"], r["regime"], "T", r["t_err"], r["t_est"],
                   "X", r["x_err"], r["x_est"])
 
     print()
-    print("## Tolerance runs on the smooth families (median evaluations; reached; false claims)")
+    print("## Tolerance runs on the smooth families")
     print()
-    print("| tolerance | trapezoid | cc | scipy dblquad |")
+    print("| | trapezoid `--tol` | `--tol --rule cc` | scipy `dblquad` |")
     print("|---|---:|---:|---:|")
     for tol in TOLERANCES:
         tr = summarize_tol(tolerance_runs(args.cli, smooth, refs, "trapezoid", tol, args.jobs))
         cc = summarize_tol(tolerance_runs(args.cli, smooth, refs, "cc", tol, args.jobs))
         dq = summarize_dblquad(dblquad_runs(smooth, refs, tol))
-        print(f"| {tol:g} | {tr['median_nodes']:,.0f}; {tr['reached']}; {tr['false']} | "
-              f"{cc['median_nodes']:,.0f}; {cc['reached']}; {cc['false']} | "
-              f"{dq['median_nodes']:,.0f}; error met {dq['met']} |", flush=True)
+        print(f"| {tol:g}: median evaluations | {tr['median_nodes']:,.0f} | "
+              f"{cc['median_nodes']:,.0f} | {dq['median_nodes']:,.0f} |")
+        print(f"| {tol:g}: reached / claimed but missed | {tr['reached']} / {tr['false']} | "
+              f"{cc['reached']} / {cc['false']} | error met {dq['met']} |")
+        print(f"| {tol:g}: estimate bounds the true error | {tr['bound']} | {cc['bound']} | "
+              f"{dq['bound']} |", flush=True)
         if args.details:
             for r in tr["false_rows"] + cc["false_rows"]:
                 print("  FALSE CLAIM", r["case"].name, r["true"], r["target"], r["nodes"])
 
     print()
-    print(f"## Tolerance {NOT_SMOOTH_TOLERANCE:g} on the families that are not smooth "
-          f"(budget {NOT_SMOOTH_BUDGET:,} nodes)")
+    print(f"## Claims on every family (budget {CLAIM_BUDGET:,} evaluations)")
     print()
-    print("| rule | reached | median evaluations | false claims |")
-    print("|---|---:|---:|---:|")
-    for rule in ("trapezoid", "cc"):
-        s = summarize_tol(tolerance_runs(args.cli, rough, refs, rule, NOT_SMOOTH_TOLERANCE,
-                                         args.jobs, NOT_SMOOTH_BUDGET))
-        print(f"| {rule} | {s['reached']} | {s['median_nodes']:,.0f} | {s['false']} |", flush=True)
-        if args.details:
-            for r in s["false_rows"]:
-                print("  FALSE CLAIM", r["case"].name, r["true"], r["target"], r["nodes"])
+    print("reached: smooth + not smooth cases; false: claimed but missed; bound: the estimate "
+          "bounds the true error")
+    print()
+    print("| tolerance | trapezoid: reached | false | bound | cc: reached | false | bound |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
+    for tol in claim_tolerances:
+        cells = []
+        for rule in ("trapezoid", "cc"):
+            runs = tolerance_runs(args.cli, cases, refs, rule, tol, args.jobs, CLAIM_BUDGET)
+            s_smooth = summarize_tol([r for r in runs if r["case"].smooth])
+            s_rough = summarize_tol([r for r in runs if not r["case"].smooth])
+            s_all = summarize_tol(runs)
+            cells += [f"{s_smooth['reached_count']} + {s_rough['reached_count']}",
+                      str(s_all["false"]), s_all["bound"]]
+            if args.details:
+                for r in s_all["false_rows"]:
+                    print("  FALSE CLAIM", rule, r["case"].name, r["true"], r["target"],
+                          r["nodes"])
+                for r in s_all["missed_bound"]:
+                    print("  NOT BOUNDED", rule, r["case"].name, r["true"], r["est"], r["nodes"])
+        print(f"| {tol:g} | " + " | ".join(cells) + " |", flush=True)
+
+    print()
+    minutes, seconds = divmod(round(time.monotonic() - started), 60)
+    print(f"run.py: {minutes}:{seconds:02d} with {args.jobs} runs at a time")
 
 
 if __name__ == "__main__":
