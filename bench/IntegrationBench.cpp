@@ -18,6 +18,7 @@
 #include "formula/OwnedTree.h"
 #include "formula/Valfxy.h"
 #include "window/core/Integration.h"
+#include "window/core/fast/ConstantForm.h"
 #include "window/core/fast/Integrate.h"
 
 namespace {
@@ -25,9 +26,8 @@ namespace {
 // A non-square quadrilateral, corners counter-clockwise.
 constexpr quadint::Corners kRegion{0.1L, -0.2L, 2.3L, 0.1L, 1.9L, 1.7L, -0.3L, 1.2L};
 
-const bench::Variants kVariants{"hand-coded",         "quadint, 1 thread",
-                                "1 thread, no levels", "quadint, all cores",
-                                "muparser (double)",  "plain ValFun"};
+const bench::Variants kVariants{"hand-coded",         "quadint, 1 thread", "1 thread, no levels",
+                                "quadint, all cores", "muparser (double)", "plain ValFun"};
 
 using Tree = Valfxy::OwnedTree;
 
@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
 
     std::printf("grid %llu x %llu, %u cores\n", static_cast<unsigned long long>(n),
                 static_cast<unsigned long long>(n), std::thread::hardware_concurrency());
+    const quadint::ConstantFormChoice& form = quadint::MeasuredConstantForm();
+    std::printf("constants read as %s (measured per node: pairs %.2f ns, extended %.2f ns)\n",
+                quadint::Describe(form.form), form.pairsNs, form.extendedNs);
     bench::RatioReporter reporter(kVariants, rows);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

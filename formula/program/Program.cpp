@@ -16,11 +16,12 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-// How a node enters its parent's operation: X, Y and constants held by a pair are
-// operands of it; anything else is computed into acc first.
-enum class Form : std::uint8_t { X, Y, K, Computed };
+// How a node enters its parent's operation: X, Y and constants held by a pair (D when
+// the pair is a double alone) are operands of it; anything else is computed into acc
+// first.
+enum class Form : std::uint8_t { X, Y, K, D, Computed };
 
-// An operand's column in the operation tables (X, Y, K); nothing for a computed node.
+// An operand's column in the operation tables (X, Y, K, D); nothing for a computed node.
 std::optional<std::size_t> OperandColumn(Form f) {
     switch (f) {
         case Form::X:
@@ -29,51 +30,57 @@ std::optional<std::size_t> OperandColumn(Form f) {
             return 1;
         case Form::K:
             return 2;
+        case Form::D:
+            return 3;
         case Form::Computed:
             return std::nullopt;
     }
     return std::nullopt;
 }
 
-constexpr Op kOperandLoads[3] = {Op::LoadX, Op::LoadY, Op::LoadK};
+constexpr Op kOperandLoads[4] = {Op::LoadX, Op::LoadY, Op::LoadK, Op::LoadD};
 
 // The operations of one binary kind, by the columns of their operands.
 struct BinaryOps {
-    // acc = a op b, a the row and b the column; nothing for K op K, a constant
-    // operation left unfolded because it faults.
-    std::optional<Op> fused[3][3];
-    Op accumulate[3];  // acc = acc op b
-    Op reversed[3];    // acc = b op acc
+    // acc = a op b, a the row and b the column; nothing for two constants, an operation
+    // left unfolded because it faults.
+    std::optional<Op> fused[4][4];
+    Op accumulate[4];  // acc = acc op b
+    Op reversed[4];    // acc = b op acc
     Op pop;            // acc = s1 op acc
     Op reversedPop;    // acc = acc op s1
 };
 
-constexpr BinaryOps kAddOps = {{{Op::AddXX, Op::AddXY, Op::AddXK},
-                                {Op::AddXY, Op::AddYY, Op::AddYK},
-                                {Op::AddXK, Op::AddYK, std::nullopt}},
-                               {Op::AddX, Op::AddY, Op::AddK},
-                               {Op::AddX, Op::AddY, Op::AddK},
+constexpr BinaryOps kAddOps = {{{Op::AddXX, Op::AddXY, Op::AddXK, Op::AddXD},
+                                {Op::AddXY, Op::AddYY, Op::AddYK, Op::AddYD},
+                                {Op::AddXK, Op::AddYK, std::nullopt, std::nullopt},
+                                {Op::AddXD, Op::AddYD, std::nullopt, std::nullopt}},
+                               {Op::AddX, Op::AddY, Op::AddK, Op::AddD},
+                               {Op::AddX, Op::AddY, Op::AddK, Op::AddD},
                                Op::PopAdd,
                                Op::PopAdd};
-constexpr BinaryOps kSubOps = {{{Op::SubXX, Op::SubXY, Op::SubXK},
-                                {Op::SubYX, Op::SubYY, Op::SubYK},
-                                {Op::SubKX, Op::SubKY, std::nullopt}},
-                               {Op::SubX, Op::SubY, Op::SubK},
-                               {Op::RSubX, Op::RSubY, Op::RSubK},
+constexpr BinaryOps kSubOps = {{{Op::SubXX, Op::SubXY, Op::SubXK, Op::SubXD},
+                                {Op::SubYX, Op::SubYY, Op::SubYK, Op::SubYD},
+                                {Op::SubKX, Op::SubKY, std::nullopt, std::nullopt},
+                                {Op::SubDX, Op::SubDY, std::nullopt, std::nullopt}},
+                               {Op::SubX, Op::SubY, Op::SubK, Op::SubD},
+                               {Op::RSubX, Op::RSubY, Op::RSubK, Op::RSubD},
                                Op::PopSub,
                                Op::PopRSub};
-constexpr BinaryOps kMulOps = {{{Op::MulXX, Op::MulXY, Op::MulXK},
-                                {Op::MulXY, Op::MulYY, Op::MulYK},
-                                {Op::MulXK, Op::MulYK, std::nullopt}},
-                               {Op::MulX, Op::MulY, Op::MulK},
-                               {Op::MulX, Op::MulY, Op::MulK},
+constexpr BinaryOps kMulOps = {{{Op::MulXX, Op::MulXY, Op::MulXK, Op::MulXD},
+                                {Op::MulXY, Op::MulYY, Op::MulYK, Op::MulYD},
+                                {Op::MulXK, Op::MulYK, std::nullopt, std::nullopt},
+                                {Op::MulXD, Op::MulYD, std::nullopt, std::nullopt}},
+                               {Op::MulX, Op::MulY, Op::MulK, Op::MulD},
+                               {Op::MulX, Op::MulY, Op::MulK, Op::MulD},
                                Op::PopMul,
                                Op::PopMul};
-constexpr BinaryOps kDivOps = {{{Op::DivXX, Op::DivXY, Op::DivXK},
-                                {Op::DivYX, Op::DivYY, Op::DivYK},
-                                {Op::DivKX, Op::DivKY, std::nullopt}},
-                               {Op::DivX, Op::DivY, Op::DivK},
-                               {Op::RDivX, Op::RDivY, Op::RDivK},
+constexpr BinaryOps kDivOps = {{{Op::DivXX, Op::DivXY, Op::DivXK, Op::DivXD},
+                                {Op::DivYX, Op::DivYY, Op::DivYK, Op::DivYD},
+                                {Op::DivKX, Op::DivKY, std::nullopt, std::nullopt},
+                                {Op::DivDX, Op::DivDY, std::nullopt, std::nullopt}},
+                               {Op::DivX, Op::DivY, Op::DivK, Op::DivD},
+                               {Op::RDivX, Op::RDivY, Op::RDivK, Op::RDivD},
                                Op::PopDiv,
                                Op::PopRDiv};
 
@@ -217,7 +224,10 @@ void Classify(std::vector<Node>& nodes) {
                 break;
             case kPi:
             case kNumber:
-                n.form = SplitExactly(n.value, n.pair) ? Form::K : Form::Computed;
+                if (!SplitExactly(n.value, n.pair))
+                    n.form = Form::Computed;
+                else
+                    n.form = n.pair.lo == 0 ? Form::D : Form::K;
                 break;
             default:
                 n.form = Form::Computed;
@@ -251,18 +261,26 @@ class Emitter {
     void RequestPush() {
         if (waiting_ >= 2) Emit(Op::Spill);
         ++waiting_;
+        program_.pushes = true;
         if (waiting_ > 2) program_.spillDepth = std::max(program_.spillDepth, waiting_ - 2);
         pushPending_ = true;
     }
 
     // A load, or its pushing twin after RequestPush. Only loads have that twin.
-    void Load(Op load, const ExactPair& k = {}, std::uint32_t extendedConstant = 0) {
+    void Load(Op load, const Node& operand) {
         if (pushPending_) load = PushingLoad(load).value();
         pushPending_ = false;
-        Emit(load, k, extendedConstant);
+        Emit(load, operand);
     }
 
-    void LoadOperand(const Node& n, std::size_t column) { Load(kOperandLoads[column], n.pair); }
+    // A load of the constant no pair holds.
+    void LoadExtended(long double value) {
+        Op load = Op::LoadE;
+        if (pushPending_) load = PushingLoad(load).value();
+        pushPending_ = false;
+        Emit(load);
+        program_.code.back().extendedConstant = AddExtended(value);
+    }
 
     void Pop(Op op) {
         Emit(op);
@@ -270,15 +288,23 @@ class Emitter {
         if (waiting_ >= 2) Emit(Op::Refill);
     }
 
-    void Emit(Op op, const ExactPair& k = {}, std::uint32_t extendedConstant = 0) {
+    // An operation; its constant operand, if `operand` is a constant K or D.
+    void Emit(Op op, const Node& operand = {}) {
         Instruction in;
         in.op = op;
-        in.k = k;
-        in.extendedConstant = extendedConstant;
+        if (operand.form == Form::K || operand.form == Form::D) in.k = operand.pair;
+        if (operand.form == Form::K) in.extendedConstant = AddExtended(operand.value);
+        if (CallsLibrary(op))
+            in.waiting = static_cast<std::uint8_t>(std::min<std::size_t>(waiting_, 2));
         program_.code.push_back(in);
     }
 
   private:
+    std::uint32_t AddExtended(long double value) {
+        program_.extendedConstants.push_back(value);
+        return static_cast<std::uint32_t>(program_.extendedConstants.size() - 1);
+    }
+
     Program& program_;
     std::size_t waiting_ = 0;
     bool pushPending_ = false;
@@ -305,13 +331,10 @@ void EmitCode(const std::vector<Node>& nodes, Program& program) {
             continue;
         }
         if (!n.binary) {  // a leaf
-            if (const std::optional<std::size_t> column = OperandColumn(n.form)) {
-                out.LoadOperand(n, *column);
-            } else {
-                const auto slot = static_cast<std::uint32_t>(program.extendedConstants.size());
-                out.Load(Op::LoadE, {}, slot);
-                program.extendedConstants.push_back(n.value);
-            }
+            if (const std::optional<std::size_t> column = OperandColumn(n.form))
+                out.Load(kOperandLoads[*column], n);
+            else
+                out.LoadExtended(n.value);
             tasks.pop_back();
             continue;
         }
@@ -322,10 +345,11 @@ void EmitCode(const std::vector<Node>& nodes, Program& program) {
         const std::optional<std::size_t> rColumn = OperandColumn(r.form);
         if (lColumn && rColumn) {
             if (const std::optional<Op> fused = ops.fused[*lColumn][*rColumn]) {
-                out.Load(*fused, l.form == Form::K ? l.pair : r.pair);
+                const bool leftConstant = l.form == Form::K || l.form == Form::D;
+                out.Load(*fused, leftConstant ? l : r);
             } else {
-                out.LoadOperand(l, *lColumn);
-                out.Emit(ops.accumulate[*rColumn], r.pair);
+                out.Load(kOperandLoads[*lColumn], l);
+                out.Emit(ops.accumulate[*rColumn], r);
             }
             tasks.pop_back();
         } else if (lColumn || rColumn) {
@@ -333,10 +357,10 @@ void EmitCode(const std::vector<Node>& nodes, Program& program) {
             if (stage == 0) {
                 tasks.push_back({rColumn ? n.left : n.right, 0});
             } else if (rColumn) {
-                out.Emit(ops.accumulate[*rColumn], r.pair);
+                out.Emit(ops.accumulate[*rColumn], r);
                 tasks.pop_back();
             } else {
-                out.Emit(ops.reversed[*lColumn], l.pair);
+                out.Emit(ops.reversed[*lColumn], l);
                 tasks.pop_back();
             }
         } else {
@@ -369,6 +393,9 @@ std::optional<Program> Flatten(const ElemDrzewa* tree) {
     EmitCode(nodes, program);
     program.callsLibrary = std::any_of(program.code.begin(), program.code.end(),
                                        [](const Instruction& in) { return CallsLibrary(in.op); });
+    program.inlineFunctions =
+        std::any_of(program.code.begin(), program.code.end(),
+                    [](const Instruction& in) { return InlineFunction(in.op); });
     for (const Node& n : nodes) {
         program.usesX = program.usesX || n.kind == kX;
         program.usesY = program.usesY || n.kind == kY;

@@ -19,12 +19,14 @@
 
 namespace Valfxy::unchecked {
 
-// Marks a fault for the caller's flag test with the invalid flag; the value is never
-// used.
-[[gnu::cold]] long double Fault();
-
-// EXP's exponents near or beyond the edges of the extended range (Unchecked.cpp).
-long double ExpSlow(long double t);
+// Marks a fault for the caller's flag test with the invalid flag (0 / 0); the value is
+// never used. Inline rather than a call, as everything here: a call anywhere in a loop,
+// however cold, makes the compiler keep the loop's long-lived extended values in memory.
+inline long double Fault() {
+    long double r;
+    asm volatile("fldz\n\tfdiv %%st(0), %%st" : "=t"(r));
+    return r;
+}
 
 // Single x87 instructions, for the twins below. Each computes with the processor's
 // rounding and precision control, as the library's own sequences do.
@@ -67,10 +69,12 @@ inline long double Fpatan(long double y, long double x) {
     return r;
 }
 
-// ln 2 as the processor rounds it: the library loads it so, not from memory.
+// ln 2 as the processor rounds it: the library loads it so, not from memory. Volatile,
+// so that the compiler does not hoist it out of a loop, to keep it in a register it
+// needs for other values or, worse, in memory.
 inline long double Fldln2() {
     long double r;
-    asm("fldln2" : "=t"(r));
+    asm volatile("fldln2" : "=t"(r));
     return r;
 }
 
@@ -138,8 +142,24 @@ inline long double Pow2(int n) {
            kPow2.fine[static_cast<unsigned>(n) & 63u];
 }
 
+// arith::ExpSlow (formula/Arithmetic.cpp) branch for branch, for exponents near or beyond
+// the edges of the extended range: its error is Fault's invalid flag, or the overflow
+// flag of the last product where ldexp's result would be infinite. ldexp rounds once; so
+// does the second product here, the first being exact (2^(t - n) scaled by 2^16000 or
+// 2^-16000 stays normal).
+inline long double ExpSlow(long double t) {
+    if (std::isnan(t)) return t;
+    if (std::isinf(t)) return t > 0 ? t : 0.0L;
+    if (t > 16400) return Fault();
+    if (t < -16500) return 0.0L;
+    const long double n = x87::Frndint(t);
+    const int k = x87::ToInt(n);
+    const int first = k < 0 ? -16000 : 16000;
+    return Exp2(t - n) * Pow2(first) * Pow2(k - first);
+}
+
 // arith::Exp to the bit; twins: arith::Exp (formula/Arithmetic.h) and, for the edges,
-// arith::ExpSlow and ExpSlow (formula/Arithmetic.cpp, Unchecked.cpp). frndint rounds as
+// arith::ExpSlow and ExpSlow (formula/Arithmetic.cpp, above). frndint rounds as
 // nearbyint does (they differ in the inexact flag only), exp2l is Exp2 above for
 // |t - n| <= 1/2, and 2^(t - n) lies within [2^-1/2, 2^1/2], so for |n| <= 16000 scaling
 // it by 2^n is exact, as ldexp is. A fault shows as the overflow flag of the product when

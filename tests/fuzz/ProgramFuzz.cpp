@@ -208,9 +208,25 @@ std::string FlagNames(int flags) {
     return names.empty() ? " none" : names;
 }
 
-template <bool kCalls>
+// The program the way one loop runs it; `scratch` holds the two kept values, then the
+// spill stack.
+template <Valfxy::RunShape kShape, bool kInMemory>
+long double RunAs(const Valfxy::Program& p, long double x, long double y, long double* scratch) {
+    if constexpr (kInMemory) {
+        const Valfxy::ExactPair xy[2] = {Valfxy::Split(x), Valfxy::Split(y)};
+        return Valfxy::Run<kShape>(p.code.data(), p.extendedConstants.data(),
+                                   Valfxy::PairInMemory{&xy[0]}, Valfxy::PairInMemory{&xy[1]},
+                                   scratch + 2, scratch);
+    } else {
+        return Valfxy::Run<kShape>(p.code.data(), p.extendedConstants.data(), x, y, scratch + 2,
+                                   scratch);
+    }
+}
+
+using Runner = long double (*)(const Valfxy::Program&, long double, long double, long double*);
+
 void Check(const Tree& tree, const Valfxy::Program& program, long double x, long double y,
-           std::vector<long double>& spill) {
+           Runner run, std::vector<long double>& scratch) {
     bool faults = false;
     long double expected = 0;
     std::string error;
@@ -221,8 +237,7 @@ void Check(const Tree& tree, const Valfxy::Program& program, long double x, long
         error = e.what();
     }
     std::feclearexcept(kFaultFlags);
-    const long double got =
-        Valfxy::RunProgram<kCalls>(program.code.data(), program.extendedConstants.data(), x, y, spill.data());
+    const long double got = run(program, x, y, scratch.data());
     const int flags = std::fetestexcept(kFaultFlags);
 
     if (faults && !flags) Mismatch(tree, x, y, "no flag for a fault", "ValFun: " + error);
@@ -232,6 +247,34 @@ void Check(const Tree& tree, const Valfxy::Program& program, long double x, long
                  "ValFun: " + Hex(expected) + ", flags:" + FlagNames(flags));
     if (!Valfxy::SameBits(got, expected))
         Mismatch(tree, x, y, "other bits", "ValFun: " + Hex(expected) + ", program: " + Hex(got));
+}
+
+// Each loop that may run the program, with the constants in one form: every operation;
+// only the live values kept across a call, x and y in memory (where pairs hold them, as
+// the grid's coordinates always are); and the loops without calls for the operations
+// the program holds.
+template <Valfxy::ConstantForm kForm>
+void CheckForm(const Tree& tree, const Valfxy::Program& program, long double x, long double y,
+               std::vector<long double>& scratch) {
+    using Valfxy::RunShape;
+    Check(tree, program, x, y, RunAs<RunShape{.form = kForm}, false>, scratch);
+    Valfxy::ExactPair pair;
+    if (Valfxy::SplitExactly(x, pair) && Valfxy::SplitExactly(y, pair))
+        Check(tree, program, x, y, RunAs<RunShape{.keepLiveOnly = true, .form = kForm}, true>,
+              scratch);
+    if (program.callsLibrary) return;
+    if (program.inlineFunctions) {
+        Check(tree, program, x, y, RunAs<RunShape{.calls = false, .form = kForm}, false>, scratch);
+        return;
+    }
+    if (program.pushes)
+        Check(tree, program, x, y,
+              RunAs<RunShape{.calls = false, .functions = false, .form = kForm}, false>, scratch);
+    else
+        Check(tree, program, x, y,
+              RunAs<RunShape{.calls = false, .functions = false, .pushes = false, .form = kForm},
+                    false>,
+              scratch);
 }
 
 }  // namespace
@@ -250,11 +293,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      Formula(tree.root).c_str());
         __builtin_trap();
     }
-    std::vector<long double> spill(program->spillDepth + 1);
+    std::vector<long double> scratch(program->spillDepth + 3);
     for (std::size_t i = 0; i < points.size(); i += 2) {
-        Check<true>(tree, *program, points[i], points[i + 1], spill);
-        // The loop without calls serves programs without library functions.
-        if (!program->callsLibrary) Check<false>(tree, *program, points[i], points[i + 1], spill);
+        CheckForm<Valfxy::ConstantForm::Pairs>(tree, *program, points[i], points[i + 1], scratch);
+        CheckForm<Valfxy::ConstantForm::Extended>(tree, *program, points[i], points[i + 1],
+                                                  scratch);
     }
     return 0;
 }

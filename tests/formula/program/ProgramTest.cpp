@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,67 @@ std::vector<Op> Ops(const Valfxy::Program& p) {
     return ops;
 }
 
+using Valfxy::ConstantForm;
+using Valfxy::RunShape;
+
+// One way the loops run a program: a shape, and x and y in registers or as pairs in
+// memory. `scratch` holds the two kept values, then the spill stack.
+struct Runner {
+    const char* name;
+    long double (*run)(const Valfxy::Program&, long double x, long double y, long double* scratch);
+    bool (*takes)(const Valfxy::Program&);  // the shape allows the program's operations
+    bool inMemory;
+};
+
+template <RunShape kShape, bool kInMemory>
+long double RunAs(const Valfxy::Program& p, long double x, long double y, long double* scratch) {
+    if constexpr (kInMemory) {
+        const Valfxy::ExactPair xy[2] = {Valfxy::Split(x), Valfxy::Split(y)};
+        return Valfxy::Run<kShape>(p.code.data(), p.extendedConstants.data(),
+                                   Valfxy::PairInMemory{&xy[0]}, Valfxy::PairInMemory{&xy[1]},
+                                   scratch + 2, scratch);
+    } else {
+        return Valfxy::Run<kShape>(p.code.data(), p.extendedConstants.data(), x, y, scratch + 2,
+                                   scratch);
+    }
+}
+
+template <bool kFunctions, bool kPushes>
+bool Takes(const Valfxy::Program& p) {
+    return !p.callsLibrary && (kFunctions || !p.inlineFunctions) && (kPushes || !p.pushes);
+}
+bool TakesAll(const Valfxy::Program&) {
+    return true;
+}
+
+template <bool kFunctions, bool kPushes, ConstantForm kForm>
+constexpr RunShape kWithoutCalls{
+    .calls = false, .functions = kFunctions, .pushes = kPushes, .form = kForm};
+
+template <ConstantForm kForm>
+constexpr Runner kRunners[] = {
+    {"every operation", RunAs<RunShape{.form = kForm}, false>, TakesAll, false},
+    {"live values kept, x and y in memory",
+     RunAs<RunShape{.keepLiveOnly = true, .form = kForm}, true>, TakesAll, true},
+    {"arithmetic", RunAs<kWithoutCalls<false, false, kForm>, false>, Takes<false, false>, false},
+    {"arithmetic, pushes", RunAs<kWithoutCalls<false, true, kForm>, false>, Takes<false, true>,
+     false},
+    {"inline functions", RunAs<kWithoutCalls<true, false, kForm>, false>, Takes<true, false>,
+     false},
+    {"inline functions, pushes", RunAs<kWithoutCalls<true, true, kForm>, false>, Takes<true, true>,
+     false},
+};
+
+struct RunnersOfForm {
+    const char* name;
+    std::span<const Runner> runners;
+};
+const RunnersOfForm kRunnersOfForms[] = {{"pairs", kRunners<ConstantForm::Pairs>},
+                                         {"extended", kRunners<ConstantForm::Extended>}};
+
+// Every way of running the program, in both forms of the constants, against ValFun: the
+// same bits, and a fault flag exactly where ValFun raises an error. x and y go to memory
+// only where pairs hold them (as the grid's coordinates always are).
 TEST(RunProgram, ComputesTheBitsOfValFunAndFlagsItsFaults) {
     const std::string formulas[] = {"X*X",
                                     "X*Y+1",
@@ -85,7 +148,7 @@ TEST(RunProgram, ComputesTheBitsOfValFunAndFlagsItsFaults) {
         {0, 0},       {1, 2},           {-1.5L, 0.25L}, {3, -2},        {11356.5L, 1},
         {-11400, 1},  {11090.4L, 0.5L}, {9.3e18L, 1},   {-9.3e18L, -1}, {1e-4000L, 1e4000L},
         {0.5L, -0.0L}};
-    std::vector<long double> spill(64);
+    std::vector<long double> spill(66);
     for (const std::string& text : formulas) {
         Formula f(text);
         const std::optional<Valfxy::Program> program = Valfxy::Flatten(f.root());
@@ -99,16 +162,25 @@ TEST(RunProgram, ComputesTheBitsOfValFunAndFlagsItsFaults) {
             } catch (const std::exception&) {
                 faults = true;
             }
-            std::feclearexcept(kFaultFlags);
-            const long double got = Valfxy::RunProgram<true>(
-                program->code.data(), program->extendedConstants.data(), x, y, spill.data());
-            const bool flagged = std::fetestexcept(kFaultFlags) != 0;
-            if (faults) {
-                EXPECT_TRUE(flagged) << text << " at (" << x << ", " << y << ")";
-            } else {
-                EXPECT_TRUE(Valfxy::SameBits(got, expected))
-                    << text << " at (" << x << ", " << y << "): " << got << " != " << expected;
-                EXPECT_FALSE(flagged) << text << " at (" << x << ", " << y << ")";
+            Valfxy::ExactPair pair;
+            const bool inPairs = Valfxy::SplitExactly(x, pair) && Valfxy::SplitExactly(y, pair);
+            for (const RunnersOfForm& form : kRunnersOfForms) {
+                for (const Runner& runner : form.runners) {
+                    if (!runner.takes(*program) || (runner.inMemory && !inPairs)) continue;
+                    std::feclearexcept(kFaultFlags);
+                    const long double got = runner.run(*program, x, y, spill.data());
+                    const bool flagged = std::fetestexcept(kFaultFlags) != 0;
+                    std::ostringstream where;
+                    where << text << " at (" << x << ", " << y << "), " << runner.name << ", "
+                          << form.name;
+                    if (faults) {
+                        EXPECT_TRUE(flagged) << where.str();
+                    } else {
+                        EXPECT_TRUE(Valfxy::SameBits(got, expected))
+                            << where.str() << ": " << got << " != " << expected;
+                        EXPECT_FALSE(flagged) << where.str();
+                    }
+                }
             }
         }
     }
@@ -134,12 +206,14 @@ TEST(Flatten, FusesOperandsAndFoldsConstants) {
         bool usesX, usesY, callsLibrary;
     };
     const ShapeCase cases[] = {
-        {"1", {Op::LoadK, Op::End}, false, false, false},
+        {"1", {Op::LoadD, Op::End}, false, false, false},
         {"X*X", {Op::MulXX, Op::End}, true, false, false},
         {"2*PI*Y", {Op::MulYK, Op::End}, false, true, false},
-        {"3-X", {Op::SubKX, Op::End}, true, false, false},
-        {"X*Y+1", {Op::MulXY, Op::AddK, Op::End}, true, true, false},
-        {"1-X*Y", {Op::MulXY, Op::RSubK, Op::End}, true, true, false},
+        {"3-X", {Op::SubDX, Op::End}, true, false, false},
+        {"0.1-X", {Op::SubKX, Op::End}, true, false, false},  // 0.1 is no double
+        {"X*Y+1", {Op::MulXY, Op::AddD, Op::End}, true, true, false},
+        {"1-X*Y", {Op::MulXY, Op::RSubD, Op::End}, true, true, false},
+        {"0.1-X*Y", {Op::MulXY, Op::RSubK, Op::End}, true, true, false},
         {"SIN(Y)", {Op::LoadY, Op::Sin, Op::End}, false, true, true},
         {"X*X-Y*Y", {Op::MulXX, Op::PushMulYY, Op::PopSub, Op::End}, true, true, false},
         // The right side needs more room, so it goes first and the left one waits.
@@ -178,8 +252,8 @@ TEST(Flatten, TakesADeepTreeWithoutRecursion) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->spillDepth, 0u);
     std::vector<long double> spill(1);
-    const long double v =
-        Valfxy::RunProgram<false>(p->code.data(), p->extendedConstants.data(), 0.5L, 0.25L, spill.data());
+    const long double v = Valfxy::RunProgram<false>(p->code.data(), p->extendedConstants.data(),
+                                                    0.5L, 0.25L, spill.data());
     EXPECT_TRUE(Valfxy::SameBits(v, Valfxy::ValFun(f.root(), 0.5L, 0.25L)));
 }
 

@@ -42,21 +42,36 @@ bool InFastRange(long double c) {
 #define QUADINT_OUT_OF_LINE [[gnu::noipa]]
 #endif
 
+// v in the form the kernels read; false when no exact pair holds it (the fast path then
+// declines, whatever the form, so that the forms differ in speed only).
+bool Keep(long double v, ExactPair& out) {
+    return SplitExactly(v, out);
+}
+bool Keep(long double v, long double& out) {
+    ExactPair pair;
+    out = v;
+    return SplitExactly(v, pair);
+}
+bool Keep(long double v, LineValue& out) {
+    out.extended = v;
+    return SplitExactly(v, out.pair);
+}
+
 // 1 - eta, 1 + eta, A and C for columns first..last, as the plain algorithm computes
 // them at every node; false when a value does not split into an exact pair. The
 // mapping's twins, which must stay operation for operation the same: NodeTerm
 // (window/core/NodeTerm.h), ComputeRow below and Term (GridKernels.cpp).
+template <class Value>
 QUADINT_OUT_OF_LINE bool ComputeColumns(const GridShape& g, std::uint64_t first, std::uint64_t last,
-                                        ColumnValues* out) {
+                                        ColumnValues<Value>* out) {
     const Corners& p = g.p;
     for (std::uint64_t j = first;; ++j) {
         const long double eta = g.hY * static_cast<long double>(j) - 1;
         const long double minus = 1 - eta, plus = 1 + eta;
         const long double a = minus * (p.x2 - p.x1) + plus * (p.x3 - p.x4);
         const long double c = minus * (p.y2 - p.y1) + plus * (p.y3 - p.y4);
-        ColumnValues& col = out[j - first];
-        if (!SplitExactly(minus, col.minus) || !SplitExactly(plus, col.plus) ||
-            !SplitExactly(a, col.a) || !SplitExactly(c, col.c))
+        ColumnValues<Value>& col = out[j - first];
+        if (!Keep(minus, col.minus) || !Keep(plus, col.plus) || !Keep(a, col.a) || !Keep(c, col.c))
             return false;
         if (j == last) return true;
     }
@@ -69,8 +84,8 @@ QUADINT_OUT_OF_LINE bool ComputeRow(const GridShape& g, std::uint64_t i, KernelA
     const long double minus = 1 - xi, plus = 1 + xi;
     const long double b = minus * (p.y4 - p.y1) + plus * (p.y3 - p.y2);
     const long double d = minus * (p.x4 - p.x1) + plus * (p.x3 - p.x2);
-    return SplitExactly(minus, args.rowMinus) && SplitExactly(plus, args.rowPlus) &&
-           SplitExactly(b, args.b) && SplitExactly(d, args.d);
+    return Keep(minus, args.rowMinus) && Keep(plus, args.rowPlus) && Keep(b, args.b) &&
+           Keep(d, args.d);
 }
 
 // Nodes per stretch: about 200000 operations' worth, a library function counting 50.
@@ -89,8 +104,11 @@ std::uint64_t StretchNodesFor(const Valfxy::Program& program) {
 
 }  // namespace
 
-FastGrid::FastGrid(Valfxy::Program program, const GridShape& shape)
-    : program_(std::move(program)), shape_(shape), kernels_(SelectKernels(program_)) {
+FastGrid::FastGrid(Valfxy::Program program, const GridShape& shape, ConstantForm form)
+    : program_(std::move(program)),
+      shape_(shape),
+      form_(form),
+      kernels_(SelectKernels(program_, form)) {
     const std::uint64_t nodes = shape_.YCount + 1;  // per row
     const std::uint64_t longest = StretchNodesFor(program_);
     perRow_ = (nodes + longest - 1) / longest;
@@ -103,8 +121,8 @@ Stretch FastGrid::StretchOf(std::uint64_t i, std::uint64_t index) const {
     return {i, first, std::min(first + stretchNodes_ - 1, shape_.YCount)};
 }
 
-std::unique_ptr<FastGrid> FastGrid::Prepare(const Valfxy::ElemDrzewa* tree,
-                                            const GridShape& shape) {
+std::unique_ptr<FastGrid> FastGrid::Prepare(const Valfxy::ElemDrzewa* tree, const GridShape& shape,
+                                            ConstantForm form) {
     if (shape.XCount == 0 || shape.YCount == 0 || shape.XCount >= kMaxCount ||
         shape.YCount >= kMaxCount)
         return nullptr;
@@ -114,27 +132,40 @@ std::unique_ptr<FastGrid> FastGrid::Prepare(const Valfxy::ElemDrzewa* tree,
     std::optional<Valfxy::Program> program = Valfxy::Flatten(tree);
     if (!program) return nullptr;
 
-    std::unique_ptr<FastGrid> grid(new FastGrid(std::move(*program), shape));
-    if (!SplitExactly(p.x1, grid->x1_) || !SplitExactly(p.x2, grid->x2_) ||
-        !SplitExactly(p.x3, grid->x3_) || !SplitExactly(p.x4, grid->x4_) ||
-        !SplitExactly(p.y1, grid->y1_) || !SplitExactly(p.y2, grid->y2_) ||
-        !SplitExactly(p.y3, grid->y3_) || !SplitExactly(p.y4, grid->y4_))
+    std::unique_ptr<FastGrid> grid(new FastGrid(std::move(*program), shape, form));
+    if (!Keep(p.x1, grid->x1_) || !Keep(p.x2, grid->x2_) || !Keep(p.x3, grid->x3_) ||
+        !Keep(p.x4, grid->x4_) || !Keep(p.y1, grid->y1_) || !Keep(p.y2, grid->y2_) ||
+        !Keep(p.y3, grid->y3_) || !Keep(p.y4, grid->y4_))
         return nullptr;
     if (shape.YCount < kMaxTableColumns) {
         // A fault here is met by the plain algorithm in its first row.
-        grid->columns_.resize(shape.YCount + 1);
         std::feclearexcept(kFaultFlags);
-        if (!ComputeColumns(shape, 0, shape.YCount, grid->columns_.data()) ||
-            std::fetestexcept(kFaultFlags))
-            return nullptr;
+        bool kept;
+        if (form == ConstantForm::Pairs) {
+            grid->columnPairs_.resize(shape.YCount + 1);
+            kept = ComputeColumns(shape, 0, shape.YCount, grid->columnPairs_.data());
+        } else {
+            grid->columnsExtended_.resize(shape.YCount + 1);
+            kept = ComputeColumns(shape, 0, shape.YCount, grid->columnsExtended_.data());
+        }
+        if (!kept || std::fetestexcept(kFaultFlags)) return nullptr;
     }
     return grid;
 }
 
+bool FastGrid::HasColumnTable() const {
+    return !columnPairs_.empty() || !columnsExtended_.empty();
+}
+
 FastGrid::Scratch FastGrid::MakeScratch() const {
     Scratch s;
-    s.spill.resize(program_.spillDepth + 1);
-    if (columns_.empty()) s.columns.resize(stretchNodes_);
+    s.spill.resize(program_.spillDepth + 1 + kKeptValues);
+    if (!HasColumnTable()) {
+        if (form_ == ConstantForm::Pairs)
+            s.columnPairs.resize(stretchNodes_);
+        else
+            s.columnsExtended.resize(stretchNodes_);
+    }
     return s;
 }
 
@@ -142,7 +173,9 @@ bool FastGrid::PrepareArgs(const Stretch& s, int rowLevel, KernelArgs& args,
                            Scratch& scratch) const {
     args.code = program_.code.data();
     args.extendedConstants = program_.extendedConstants.data();
-    args.spill = scratch.spill.data();
+    args.kept = scratch.spill.data();
+    args.spill = scratch.spill.data() + kKeptValues;
+    args.coordinates = scratch.coordinates.data();
     args.x1 = x1_;
     args.x2 = x2_;
     args.x3 = x3_;
@@ -158,11 +191,21 @@ bool FastGrid::PrepareArgs(const Stretch& s, int rowLevel, KernelArgs& args,
     args.last = s.last;
     args.YCount = shape_.YCount;
     args.rowLevel = rowLevel;
-    if (!columns_.empty()) {
-        args.columns = columns_.data() + s.first;
+    if (form_ == ConstantForm::Pairs) {
+        if (!columnPairs_.empty()) {
+            args.columns = columnPairs_.data() + s.first;
+        } else {
+            if (!ComputeColumns(shape_, s.first, s.last, scratch.columnPairs.data())) return false;
+            args.columns = scratch.columnPairs.data();
+        }
     } else {
-        if (!ComputeColumns(shape_, s.first, s.last, scratch.columns.data())) return false;
-        args.columns = scratch.columns.data();
+        if (!columnsExtended_.empty()) {
+            args.columns = columnsExtended_.data() + s.first;
+        } else {
+            if (!ComputeColumns(shape_, s.first, s.last, scratch.columnsExtended.data()))
+                return false;
+            args.columns = scratch.columnsExtended.data();
+        }
     }
     return ComputeRow(shape_, s.i, args);
 }

@@ -5,6 +5,7 @@
 // reports, and the caller redoes that stretch with the checked operations.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,15 +41,18 @@ class FastGrid {
     // Nothing when the fast path cannot promise the plain algorithm's bits: a tree
     // that breaks the node invariants, corners beyond the range of doubles (or near
     // it), or a fault while computing the values of the columns. Counts must be at
-    // least 1.
-    static std::unique_ptr<FastGrid> Prepare(const Valfxy::ElemDrzewa* tree,
-                                             const GridShape& shape);
+    // least 1. The kernels read their constants in `form`.
+    static std::unique_ptr<FastGrid> Prepare(const Valfxy::ElemDrzewa* tree, const GridShape& shape,
+                                             ConstantForm form);
 
-    // What one thread needs besides the grid: the spill stack, and columns computed per
-    // stretch when the grid is too wide for a table.
+    // What one thread needs besides the grid: the spill stack and the values a call
+    // keeps, x and y for the kernels with calls, and columns computed per stretch when
+    // the grid is too wide for a table.
     struct Scratch {
         std::vector<long double> spill;
-        std::vector<ColumnValues> columns;
+        std::array<Valfxy::ExactPair, 2> coordinates;
+        std::vector<ColumnPairs> columnPairs;
+        std::vector<ColumnExtended> columnsExtended;
     };
     Scratch MakeScratch() const;
 
@@ -74,19 +78,25 @@ class FastGrid {
     Terms StoreStretch(const Stretch& s, double* hi, double* lo, long double* extended,
                        Scratch& scratch) const;
 
+    ConstantForm form() const { return form_; }
+
   private:
-    FastGrid(Valfxy::Program program, const GridShape& shape);
+    FastGrid(Valfxy::Program program, const GridShape& shape, ConstantForm form);
     // The kernels' arguments for stretch s (computing its columns when there is no
     // table); false when a value of its row or columns holds no exact pair.
     bool PrepareArgs(const Stretch& s, int rowLevel, KernelArgs& args, Scratch& scratch) const;
+    bool HasColumnTable() const;
 
     Valfxy::Program program_;
     GridShape shape_;
+    ConstantForm form_;
     Kernels kernels_;
     std::uint64_t stretchNodes_;  // the length of a row's stretches
     std::uint64_t perRow_;
-    Valfxy::ExactPair x1_, x2_, x3_, x4_, y1_, y2_, y3_, y4_;
-    std::vector<ColumnValues> columns_;  // every column, when the grid is not too wide
+    LineValue x1_, x2_, x3_, x4_, y1_, y2_, y3_, y4_;
+    // Every column, when the grid is not too wide, in the form of the constants.
+    std::vector<ColumnPairs> columnPairs_;
+    std::vector<ColumnExtended> columnsExtended_;
 };
 
 }  // namespace quadint

@@ -8,24 +8,39 @@
 
 #include "formula/program/ExactPair.h"
 #include "formula/program/Program.h"
+#include "formula/program/RunProgram.h"
 #include "window/core/LevelSums.h"
 
 namespace quadint {
 
-// The values of the mapping that depend on eta alone (column j), as exact pairs:
-// 1 - eta, 1 + eta, and A and C of the Jacobian.
+using Valfxy::ConstantForm;
+
+// The values of the mapping that depend on eta alone (column j): 1 - eta, 1 + eta, and
+// A and C of the Jacobian, as exact pairs or as extended values.
+template <class Value>
 struct ColumnValues {
-    Valfxy::ExactPair minus, plus, a, c;
+    Value minus, plus, a, c;
+};
+using ColumnPairs = ColumnValues<Valfxy::ExactPair>;
+using ColumnExtended = ColumnValues<long double>;
+
+// A value of one grid line or a corner in both forms (one set per stretch: cheap).
+struct LineValue {
+    Valfxy::ExactPair pair;
+    long double extended;
 };
 
 struct KernelArgs {
     const Valfxy::Instruction* code;
-    const long double* extendedConstants;  // the program's constants no pair holds
+    const long double* extendedConstants;  // Program::extendedConstants
     long double* spill;                    // room for the program's spill stack
-    const ColumnValues* columns;           // columns[0] belongs to node j = first
-    Valfxy::ExactPair x1, x2, x3, x4, y1, y2, y3, y4;
+    long double* kept;                     // two values kept across a call
+    Valfxy::ExactPair* coordinates;        // x and y, for the loops with calls
+    // ColumnPairs or ColumnExtended by the kernel's form; [0] belongs to node j = first.
+    const void* columns;
+    LineValue x1, x2, x3, x4, y1, y2, y3, y4;
     // Row i: 1 - xi, 1 + xi, and B and D of the Jacobian.
-    Valfxy::ExactPair rowMinus, rowPlus, b, d;
+    LineValue rowMinus, rowPlus, b, d;
     // w at j = 0 or YCount, and between: 1, 2 or 4, exact in a float, whose load costs a
     // fraction of an extended one, and the product v * J * w rounds as with an extended w.
     float edgeWeight, innerWeight;
@@ -49,8 +64,14 @@ struct Kernels {
     StoreKernel store;
 };
 
-// The loops specialised for the program: a coordinate it does not read is not mapped,
-// and without library functions the loop holds no call.
-Kernels SelectKernels(const Valfxy::Program& program);
+// The loops specialised for the program and the form of the constants: a coordinate it
+// does not read is not mapped, a program without waiting values keeps none, and
+// without library functions the loop holds no call. With calls, x and y wait as pairs
+// in `coordinates` and only the waiting values a call's later operations need go to
+// `kept` around it.
+Kernels SelectKernels(const Valfxy::Program& program, ConstantForm form);
+
+// Room the kernels need besides the program's spill stack, in extended values.
+inline constexpr std::size_t kKeptValues = 2;
 
 }  // namespace quadint

@@ -11,6 +11,7 @@
 #include "formula/Arithmetic.h"
 #include "window/core/Integration.h"
 #include "window/core/fast/CheckedNodes.h"
+#include "window/core/fast/ConstantForm.h"
 #include "window/core/fast/FastGrid.h"
 #include "window/core/fast/Integrate.h"
 #include "window/core/fast/StoredTerms.h"
@@ -133,7 +134,8 @@ long double Integrate(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint6
     // The plain algorithm's first steps, with their error for a count of 0.
     const long double hX = Div(2, static_cast<long double>(XCount));
     const long double hY = Div(2, static_cast<long double>(YCount));
-    const std::unique_ptr<FastGrid> grid = FastGrid::Prepare(tree, {XCount, YCount, hX, hY, p});
+    const std::unique_ptr<FastGrid> grid =
+        FastGrid::Prepare(tree, {XCount, YCount, hX, hY, p}, CurrentConstantForm());
     if (!grid)
         return IntegrateReference(tree, XCount, YCount, p, setGauge, processMessages, levels);
 

@@ -18,6 +18,7 @@
 #include "platform/Exceptions.h"
 #include "tests/window/core/fast/RandomFormula.h"
 #include "window/core/Integration.h"
+#include "window/core/fast/ConstantForm.h"
 #include "window/core/fast/Integrate.h"
 #include "window/core/fast/TermWorkers.h"
 
@@ -102,18 +103,35 @@ std::string Name(const Case& c) {
     return s.str();
 }
 
-// Runs the plain algorithm once and the fast path with each thread count; returns the
-// plain outcome for further checks.
+constexpr quadint::ConstantForm kForms[] = {quadint::ConstantForm::Pairs,
+                                            quadint::ConstantForm::Extended};
+
+// Every later integration reads its constants in one form, until the scope ends.
+class ForcedForm {
+  public:
+    explicit ForcedForm(quadint::ConstantForm form) { quadint::ForceConstantForm(form); }
+    ~ForcedForm() { quadint::ForceConstantForm(std::nullopt); }
+    ForcedForm(const ForcedForm&) = delete;
+    ForcedForm& operator=(const ForcedForm&) = delete;
+};
+
+// Runs the plain algorithm once and the fast path with each thread count, its kernels
+// reading their constants in each form; returns the plain outcome for further checks.
 Outcome ExpectSameAsPlain(const Case& c, std::initializer_list<unsigned> threads = {1, 2}) {
     Formula f(c.formula);
     const Outcome plain = Record([&](const auto& gauge, const auto& pump, auto* levels) {
         return quadint::IntegrateReference(f.root(), c.XCount, c.YCount, c.p, gauge, pump, levels);
     });
-    for (unsigned t : threads) {
-        const Outcome fast = Record([&](const auto& gauge, const auto& pump, auto* levels) {
-            return quadint::Integrate(f.root(), c.XCount, c.YCount, c.p, gauge, pump, t, levels);
-        });
-        EXPECT_EQ(Difference(plain, fast), "") << Name(c) << ", threads " << t;
+    for (const quadint::ConstantForm form : kForms) {
+        const ForcedForm forced(form);
+        for (unsigned t : threads) {
+            const Outcome fast = Record([&](const auto& gauge, const auto& pump, auto* levels) {
+                return quadint::Integrate(f.root(), c.XCount, c.YCount, c.p, gauge, pump, t,
+                                          levels);
+            });
+            EXPECT_EQ(Difference(plain, fast), "")
+                << Name(c) << ", threads " << t << ", constants as " << quadint::Describe(form);
+        }
     }
     return plain;
 }
@@ -150,6 +168,21 @@ TEST(IntegrateDifferential, BenchmarkFormulasOnThreadedGrids) {
         ExpectSameAsPlain({formula, kQuadReversed, 256, 512}, {1, 2, 3});
     }
     ExpectSameAsPlain({"X*Y-SQRT(ABS(X))", kQuad, 9, 9000}, {1, 2});
+}
+
+// Corners at the edges of the fast path's range, 2^-800 and 2^800 in magnitude, where x
+// and y come nearest to the ends of the range of exact pairs (the kernels with calls
+// keep them so); the functions' edges: EXP near its slow path, LN and ARCTG far out.
+TEST(IntegrateDifferential, EdgesOfTheFastRange) {
+    const Corners tiny{0x1p-800L, 0, 0x1p-799L, 0x1p-800L, 0x1p-799L, 0x1p-799L, 0, 0x1p-799L};
+    const Corners huge{-0x1p800L, -0x1p800L, 0x1p800L, -0x1p800L, 0x1p800L, 0x1p799L, 0, 0x1p800L};
+    for (const char* formula :
+         {"SIN(X)+COS(Y)*X", "X*Y+LN(ABS(X)+ABS(Y))", "ARCTG(X/Y)*SIN(Y)", "EXP(X)*Y-X", "X-Y*PI"})
+        for (const Corners& p : {tiny, huge}) ExpectSameAsPlain({formula, p, 7, 9});
+    // x = 1 + xi: EXP's exponent crosses 16000 (to the edge of the range) and overflows.
+    for (const char* formula :
+         {"EXP(X*11100)", "EXP(-X*11400)", "EXP(0.5-X*11400)*COS(Y)", "SIN(EXP(-X*11450))"})
+        ExpectSameAsPlain({formula, kRectangle, 40, 3});
 }
 
 TEST(IntegrateDifferential, Faults) {

@@ -1,0 +1,32 @@
+// The form in which the fast kernels read their constants (exact pairs of doubles, or
+// extended values), chosen once per process by timing both on the processor at hand:
+// which is faster depends on the processor (how an extended load compares with a
+// subtraction on the port that adds), never the bits.
+#pragma once
+
+#include <optional>
+
+#include "formula/program/RunProgram.h"
+
+namespace quadint {
+
+using Valfxy::ConstantForm;
+
+struct ConstantFormChoice {
+    ConstantForm form;
+    double pairsNs, extendedNs;  // per node, the best of several runs of each
+};
+
+// Measured at the first call (some tenths of a millisecond), then kept.
+const ConstantFormChoice& MeasuredConstantForm();
+
+// The form the integrations use: the measured one, or the one a test forced.
+ConstantForm CurrentConstantForm();
+
+// For tests and benchmarks: every later integration uses `form`; nothing returns to the
+// measured one.
+void ForceConstantForm(std::optional<ConstantForm> form);
+
+const char* Describe(ConstantForm form);
+
+}  // namespace quadint
