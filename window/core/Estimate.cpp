@@ -139,9 +139,9 @@ void Extrapolate(const std::vector<long double>& t, long double floor, ErrorEsti
         // Widened by as much as the next coarser ratio strays from the order: near a kink
         // the finest ratio can fall near 16 by chance, two in a row seldom do, while a
         // smooth f strays only where the coarse grids are not yet asymptotic.
-        const std::size_t k = best;
-        if (k + 4 <= n && diff(k, 1) > kNoiseFloors * floor && diff(k, 2) > kNoiseFloors * floor) {
-            const long double stray = diff(k, 2) / diff(k, 1) / order;
+        if (best + 4 <= n && diff(best, 1) > kNoiseFloors * floor &&
+            diff(best, 2) > kNoiseFloors * floor) {
+            const long double stray = diff(best, 2) / diff(best, 1) / order;
             bound *= std::max(stray, 1 / stray);
         }
     } else if (n >= 4) {

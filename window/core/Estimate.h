@@ -63,7 +63,8 @@ struct ChebyshevTail {
     long double last = 0;    // the largest |a_k|, 3n/4 < k <= n
 };
 
-// The tail of the interpolant through values[k] at -cos(k pi / n), n = values.size() - 1.
+// The tail of the interpolant through values[k] at -cos(k pi / n), n = values.size() - 1,
+// by the cosine transform of each coefficient wanted: about n^2 / 4 operations.
 ChebyshevTail ChebyshevTailOf(std::span<const long double> values);
 
 // Nested Clenshaw-Curtis values (value[0] the finest, value[k] the rule with the counts
