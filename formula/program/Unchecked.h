@@ -101,6 +101,10 @@ inline int ToInt(long double integral) {
 inline long double Exp2(long double r) {
     if (std::fabs(r) < 0x1p-65L) return 1 + r;
     const long double n = x87::Frndint(r);
+    // An integral part of zero (always so for |r| <= 1/2, rounding to nearest) leaves r
+    // as it is and scales by 1: then f2xm1 starts at once, without waiting for frndint
+    // and the subtraction, and no fscale follows it.
+    if (n == 0) return x87::F2xm1(r) + 1;
     return x87::Fscale(x87::F2xm1(r - n) + 1, n);
 }
 
@@ -161,15 +165,16 @@ inline long double ExpSlow(long double t) {
 // arith::Exp to the bit; twins: arith::Exp (formula/Arithmetic.h) and, for the edges,
 // arith::ExpSlow and ExpSlow (formula/Arithmetic.cpp, above). frndint rounds as
 // nearbyint does (they differ in the inexact flag only), exp2l is Exp2 above for
-// |t - n| <= 1/2, and 2^(t - n) lies within [2^-1/2, 2^1/2], so for |n| <= 16000 scaling
-// it by 2^n is exact, as ldexp is. A fault shows as the overflow flag of the product when
-// a * log2 e overflows, and as Fault's invalid flag in ExpSlow when the scaling would.
+// |t - n| <= 1/2, and 2^(t - n) lies within [2^-1/2, 2^1/2], so for |n| <= 16000 the
+// result is normal and scaling by 2^n exact, with fscale as with ldexp. A fault shows as
+// the overflow flag of the product when a * log2 e overflows, and as Fault's invalid
+// flag in ExpSlow when the scaling would.
 inline long double Exp(long double a) {
     const long double t = a * arith::kLog2E;
     if (!(std::fabs(t) < 16000)) [[unlikely]]
         return ExpSlow(t);
     const long double n = x87::Frndint(t);
-    return Exp2(t - n) * Pow2(x87::ToInt(n));
+    return x87::Fscale(Exp2(t - n), n);
 }
 
 // logl through its twin, after the check arith::Ln makes first.

@@ -50,6 +50,22 @@ template <ConstantForm kForm>
     return v;
 }
 
+// Stores v rounded to a double with the processor's own store: a value beyond the
+// double range becomes an infinity and raises the overflow flag, where a C++ conversion
+// would be undefined.
+[[gnu::always_inline]] inline void StoreRounded(long double v, double& out) {
+    asm("fstl %0" : "=m"(out) : "t"(v));
+}
+
+// v as an exact pair in memory (exact when v lies in the range of pairs), stored by the
+// processor as the loops store their terms: a C++ conversion leaves the compiler free to
+// keep the halves in registers too, and around a call it keeps them there at the cost of
+// extended stores.
+[[gnu::always_inline]] inline void StorePair(long double v, ExactPair& out) {
+    StoreRounded(v, out.hi);
+    StoreRounded(out.hi - v, out.lo);
+}
+
 // The term of one node, written as the plain algorithm writes it: CornerMap with the
 // shape factors N1..N4 and the four products added in order, the Jacobian, the weight.
 // Only the order of evaluation of independent values differs, never an operation. Its
@@ -87,8 +103,8 @@ template <KernelShape kShape>
     if constexpr (kShape.CoordinatesInMemory()) {
         // x and y wait in memory as pairs, exact: with the corners in the fast range
         // (FastGrid::Prepare) every nonzero coordinate lies between 2^-993 and 2^803.
-        k.coordinates[0] = Valfxy::Split(x);
-        k.coordinates[1] = Valfxy::Split(y);
+        StorePair(x, k.coordinates[0]);
+        StorePair(y, k.coordinates[1]);
         v = Valfxy::Run<kShape.Run()>(k.code, k.extendedConstants,
                                       Valfxy::PairInMemory{&k.coordinates[0]},
                                       Valfxy::PairInMemory{&k.coordinates[1]}, k.spill, k.kept);
@@ -132,13 +148,6 @@ template <KernelShape kShape>
     }
     levels.sum[1] = level1;
     return sum;
-}
-
-// Stores v rounded to a double with the processor's own store: a value beyond the
-// double range becomes an infinity and raises the overflow flag, where a C++ conversion
-// would be undefined.
-[[gnu::always_inline]] inline void StoreRounded(long double v, double& out) {
-    asm("fstl %0" : "=m"(out) : "t"(v));
 }
 
 // Valfxy::Split without its range check, which costs more than the rest of the store:
