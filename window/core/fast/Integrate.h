@@ -13,7 +13,8 @@
 //   formula/program/RunProgram.h  their interpreter, with Unchecked.h (operations that
 //                                 only raise the processor's sticky flags) and
 //                                 ExactPair.h (extended values as two doubles)
-//   GridKernels.h/.cpp            the hot loops over one stretch of a row
+//   GridKernels.h, GridKernelLoops.h  the hot loops over one stretch of a row
+//                                 (ConstantForm.h: the form they read constants in)
 //   FastGrid.h/.cpp               a grid prepared: hoisted row and column values,
 //                                 stretches, the flag test around each
 //   CheckedNodes.h/.cpp           the node-by-node redo of a flagged stretch
