@@ -181,9 +181,15 @@ ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding) {
     e.observedOrder = Order(d1, d0);
     const bool noise =
         std::fabs(d0) <= kNoiseFloors * floor && std::fabs(d1) <= kNoiseFloors * floor;
-    if (noise || RatioNear(d1, d0, 4, kSmoothBand)) {
+    // Order 4 twice in a row: the h^2 term of the expansion vanishes (as for
+    // exp(x) cos(y) on a square, where the two factors' h^2 terms cancel); the Romberg
+    // table handles it as it stands, its first column confirming order 4.
+    const bool orderFour = t.size() >= 4 && RatioNear(d1, d0, 16, kSmoothBand) &&
+                           RatioNear(t[2] - t[3], d1, 16, kSmoothBand);
+    if (noise || orderFour || RatioNear(d1, d0, 4, kSmoothBand)) {
         e.regime = Regime::Smooth;
         if (noise) e.reason = "the levels agree to rounding";
+        if (orderFour) e.reason = "the h^2 term vanishes: order 4 observed";
         Extrapolate(t, floor, e);
         return e;
     }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "formula/OwnedTree.h"
@@ -27,6 +29,10 @@ struct AccuracyCase {
     const char* formula;
     const char* reference;
 };
+
+void PrintTo(const AccuracyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // clang-format off
 const AccuracyCase kCases[] = {
@@ -227,6 +233,10 @@ struct FixedGridMiss {
     std::uint64_t counts;
 };
 
+void PrintTo(const FixedGridMiss& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ExtrapolatedNearAKink : public testing::TestWithParam<FixedGridMiss> {};
 
 TEST_P(ExtrapolatedNearAKink, EstimateBoundsTheTrueError) {
@@ -261,6 +271,10 @@ struct FormerFalseClaim {
     long double tolerance;
     std::uint64_t maxNodes;
 };
+
+void PrintTo(const FormerFalseClaim& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KinksAndSteps : public testing::TestWithParam<FormerFalseClaim> {};
 

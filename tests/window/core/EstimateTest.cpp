@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "window/core/Estimate.h"
@@ -46,6 +48,10 @@ struct SmoothCase {
     int levels;
 };
 
+void PrintTo(const SmoothCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SmoothExpansion : public testing::TestWithParam<SmoothCase> {};
 
 TEST_P(SmoothExpansion, ExtrapolatesAndBounds) {
@@ -74,6 +80,21 @@ INSTANTIATE_TEST_SUITE_P(Estimate, SmoothExpansion,
                                          SmoothCase{"threeLevels", 1.0L, 1.0L, 0, 1.0L / 256, 3},
                                          SmoothCase{"largeH4", 0.05L, 8.0L, -20.0L, 1.0L / 256, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The h^2 term vanishes (exp(x) cos(y) on a square: the factors' h^2 terms cancel):
+// order 4 is smooth too, not "not smooth" with an estimate thousands of times too large.
+TEST(Estimate, OrderFourIsSmooth) {
+    const auto error = [](long double h) {
+        const long double h2 = h * h;
+        return h2 * h2 * (0.6L - 2.0L * h2);
+    };
+    const ErrorEstimate e = quadint::EstimateError(MakeLevels(error, 1.0L / 256, 8), kRounding);
+    EXPECT_EQ(e.regime, Regime::Smooth) << e.reason;
+    ASSERT_TRUE(e.observedOrder && e.extrapolated);
+    EXPECT_NEAR(*e.observedOrder, 4, 0.1);
+    ExpectBounds(e);
+    EXPECT_LT(*e.error, 100 * std::fabs(e.trapezoid - kIntegral));
+}
 
 TEST(Estimate, ExactLevelsGiveTheRoundingFloorOnly) {
     // A rule exact on every level (f linear): the estimate is rounding, not zero.
@@ -184,6 +205,10 @@ struct TailCase {
     long double middle, last;  // the expected block maxima
 };
 
+void PrintTo(const TailCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ChebyshevTailOfSums : public testing::TestWithParam<TailCase> {};
 
 TEST_P(ChebyshevTailOfSums, FindsTheEvenCoefficientsOfEachBlock) {
@@ -241,6 +266,10 @@ struct ResolutionCase {
     std::uint64_t n;
     Regime regime;
 };
+
+void PrintTo(const ResolutionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClenshawCurtisResolution : public testing::TestWithParam<ResolutionCase> {};
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "formula/OwnedTree.h"
@@ -94,6 +96,10 @@ struct ToleranceCase {
     long double tolerance;
     std::uint64_t count;  // the count the run must end on
 };
+
+void PrintTo(const ToleranceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToleranceRun : public testing::TestWithParam<ToleranceCase> {};
 
@@ -236,6 +242,10 @@ struct FaultCase {
     const char* message;
     bool trapezoidOnly = false;  // a fault at a point the Clenshaw-Curtis grid never reaches
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.formula;
+}
 
 class Fault : public testing::TestWithParam<FaultCase> {};
 
