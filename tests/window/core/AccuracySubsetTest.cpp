@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <ostream>
 
@@ -194,9 +195,11 @@ TEST_P(AccuracySubset, EstimatesBoundTheTrueError) {
     }
 }
 
-TEST_P(AccuracySubset, ToleranceRunsClaimOnlyWhatTheyReach) {
+// The tolerance goals are for the smooth families.
+class SmoothAccuracySubset : public AccuracySubset {};
+
+TEST_P(SmoothAccuracySubset, ToleranceRunsClaimOnlyWhatTheyReach) {
     const AccuracyCase& c = GetParam();
-    if (!c.smooth) GTEST_SKIP() << "the tolerance goals are for the smooth families";
     const Valfxy::OwnedTree tree(c.formula);
     const long double reference = Reference(c);
     for (quadint::RefineRule rule :
@@ -215,12 +218,23 @@ TEST_P(AccuracySubset, ToleranceRunsClaimOnlyWhatTheyReach) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Accuracy, AccuracySubset, testing::ValuesIn(kCases), [](const auto& info) {
+std::string CaseName(const testing::TestParamInfo<AccuracyCase>& info) {
     std::string name = info.param.name;
     for (char& ch : name)
         if (ch == '/') ch = '_';
     return name;
-});
+}
+
+std::vector<AccuracyCase> SmoothCases() {
+    std::vector<AccuracyCase> smooth;
+    for (const AccuracyCase& c : kCases)
+        if (c.smooth) smooth.push_back(c);
+    return smooth;
+}
+
+INSTANTIATE_TEST_SUITE_P(Accuracy, AccuracySubset, testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Accuracy, SmoothAccuracySubset, testing::ValuesIn(SmoothCases()),
+                         CaseName);
 
 }  // namespace
 
