@@ -4,6 +4,7 @@
 // the fast path cannot vouch for is redone with the checked operations
 // (AddNodesChecked), and what it does not cover at all goes to IntegrateReference.
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -107,13 +108,24 @@ long double WalkAlone(const FastGrid& grid, Summation& total, Levels* levels) {
 }
 
 // With helpers: the caller adds the terms they stored and computes (adding as it goes)
-// its own stretches and any that no helper has started.
-long double WalkWithHelpers(const FastGrid& grid, TermWorkers& workers, Summation& total,
+// its own stretches and any that no helper has started. The first stretch it computes
+// alone, and its time per node sets the caller's share of the others.
+long double WalkWithHelpers(const FastGrid& grid, unsigned helpers, Summation& total,
                             Levels* levels) {
     FastGrid::Scratch scratch = grid.MakeScratch();
     const std::uint64_t perRow = grid.StretchesPerRow();
     const std::uint64_t count = (grid.shape().XCount + 1) * perRow;
-    for (std::uint64_t k = 0; k < count; ++k) {
+    const Stretch first = grid.StretchOf(0, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const bool fast = grid.AddStretch(first, total.sum(), total.levels(), scratch);
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    if (fast)
+        total.CallsAfter(first);
+    else
+        total.RedoChecked(first);
+    const double termNs = took.count() / static_cast<double>(first.last - first.first + 1);
+    TermWorkers workers(grid, helpers, 1, CallerShare(termNs, helpers));
+    for (std::uint64_t k = 1; k < count; ++k) {
         const Stretch s = grid.StretchOf(k / perRow, k % perRow);
         if (const StoredTerms* terms = workers.Next(k, scratch))
             total.AddStored(*terms, s);
@@ -146,8 +158,7 @@ long double Integrate(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint6
     if (count < 2 || nodes < kMinNodesForThreads || grid->Constant() ||
         XCount >= (std::uint64_t{1} << 62) / grid->StretchesPerRow())
         return WalkAlone(*grid, total, levels);
-    TermWorkers workers(*grid, count - 1);
-    return WalkWithHelpers(*grid, workers, total, levels);
+    return WalkWithHelpers(*grid, count - 1, total, levels);
 }
 
 RegionIntegral IntegrateRegion(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint64_t YCount,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -17,20 +19,55 @@ WorkerTrials CurrentTrials() {
     return trials;
 }
 
+// What adding one stored term costs the caller: the sum's extended additions, each
+// waiting for the one before. The best of a few runs over a stretch of pairs.
+double StoredTermNs() {
+    StoredTerms terms;
+    terms.form = Terms::Pairs;
+    for (std::size_t k = 0; k < FastGrid::kMaxStretchNodes; ++k) {
+        terms.hi[k] = 1.0 / static_cast<double>(k + 3);
+        terms.lo[k] = 0;
+    }
+    const Stretch s{1, 0, FastGrid::kMaxStretchNodes - 1};
+    double best = std::numeric_limits<double>::infinity();
+    for (int round = 0; round < 5; ++round) {
+        LevelSums levels;
+        const auto start = std::chrono::steady_clock::now();
+        AddStoredTerms(terms, s, 0, levels, [] {});
+        const std::chrono::duration<double, std::nano> took =
+            std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count() / FastGrid::kMaxStretchNodes);
+    }
+    return best;
+}
+
 }  // namespace
+
+double CallerShare(double termNs, unsigned helpers) {
+    static const double addNs = StoredTermNs();
+    // The caller computes a share f of the stretches and adds the rest, each helper
+    // computes (1 - f) / helpers: f T + (1 - f) a = (1 - f) T / helpers.
+    const double perHelper = termNs / helpers;
+    const double share = (perHelper - addNs) / (termNs + perHelper - addNs);
+    return std::clamp(share, 0.0, 1.0 / (helpers + 1));
+}
 
 void SetWorkerTrials(const WorkerTrials& t) {
     const std::lock_guard lock(trialsMutex);
     trials = t;
 }
 
-TermWorkers::TermWorkers(const FastGrid& grid, unsigned helpers)
+TermWorkers::TermWorkers(const FastGrid& grid, unsigned helpers, std::uint64_t first,
+                         double callerShare)
     : grid_(grid),
       perRow_(grid.StretchesPerRow()),
       count_((grid.shape().XCount + 1) * perRow_),
       ringSize_(std::min<std::uint64_t>(4 * (std::uint64_t{helpers} + 1), kMaxRing)),
-      period_(std::uint64_t{helpers} + 1),
+      callerUnits_(std::clamp<std::uint64_t>(
+          static_cast<std::uint64_t>(std::lround(callerShare * kShareUnits)), 1, kShareUnits)),
       ring_(new Slot[ringSize_]),
+      claimed_(first),
+      consumed_(first),
       trials_(CurrentTrials()) {
     std::fegetenv(&environment_);
     try {

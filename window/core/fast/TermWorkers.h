@@ -1,12 +1,14 @@
 // Threads that compute the terms of the grid's stretches ahead of the summation. The
 // calling thread keeps the plain algorithm's order: it takes the stretches one by one,
-// adds their terms to the sum, processes the messages and moves the gauge. Of every
-// (helpers + 1) stretches it computes one itself, adding as it goes (cheapest: nothing
+// adds their terms to the sum, processes the messages and moves the gauge. A share of
+// the stretches, spread evenly, it computes itself, adding as it goes (cheapest: nothing
 // stored); the helpers store the terms of the others in a bounded ring of slots, each
-// with its own scratch, and the caller only adds them. A helper stretch that no helper
-// has started when the caller reaches it, the caller computes itself; and rather than
-// wait for a helper, it stores a later helper stretch itself (cores are not always
-// equally fast).
+// with its own scratch, and the caller only adds them. Adding a stored term costs the
+// caller a little too (one extended addition waiting for the one before it), so its
+// share is a little below an equal one, the less the cheaper a term (CallerShare). A
+// helper stretch that no helper has started when the caller reaches it, the caller
+// computes itself; and rather than wait for a helper, it stores a later helper stretch
+// itself (cores are not always equally fast).
 #pragma once
 
 #include <atomic>
@@ -32,11 +34,17 @@ struct WorkerTrials {
 };
 void SetWorkerTrials(const WorkerTrials& trials);
 
+// The share of the stretches the caller computes itself when a term costs `termNs`
+// nanoseconds to compute and add (and the caller pays what adding a stored term costs on
+// this processor, measured once per process): so much that it finishes with the helpers.
+double CallerShare(double termNs, unsigned helpers);
+
 class TermWorkers {
   public:
     // Stretch k is the grid's (k % StretchesPerRow())-th stretch of row
-    // k / StretchesPerRow(); their count must fit 64 bits with room to spare.
-    TermWorkers(const FastGrid& grid, unsigned helpers);
+    // k / StretchesPerRow(); their count must fit 64 bits with room to spare. Those below
+    // `first` are done with; of the others the caller computes `callerShare` (0 to 1).
+    TermWorkers(const FastGrid& grid, unsigned helpers, std::uint64_t first, double callerShare);
     ~TermWorkers();  // stops the helpers and waits for them
     TermWorkers(const TermWorkers&) = delete;
     TermWorkers& operator=(const TermWorkers&) = delete;
@@ -59,7 +67,12 @@ class TermWorkers {
         std::atomic<std::uint64_t> ready{kNone};  // the stretch whose terms it holds
     };
 
-    bool CallersOwn(std::uint64_t k) const { return k % period_ == 0; }
+    // Shares in 64ths: the caller's stretches are those where the multiples of its share
+    // pass a whole number.
+    static constexpr std::uint64_t kShareUnits = 64;
+    bool CallersOwn(std::uint64_t k) const {
+        return (k + 1) * callerUnits_ / kShareUnits > k * callerUnits_ / kShareUnits;
+    }
     void Help();
     void Store(std::uint64_t k, FastGrid::Scratch& scratch, bool byHelper);
     void Stop();
@@ -68,11 +81,11 @@ class TermWorkers {
     const std::uint64_t perRow_;
     const std::uint64_t count_;  // stretches in the grid
     const std::uint64_t ringSize_;
-    std::uint64_t period_ = 1;  // the caller's own stretches are the multiples of it
+    std::uint64_t callerUnits_;  // the caller's share, 1 to kShareUnits
     std::unique_ptr<Slot[]> ring_;
-    std::fenv_t environment_;                // the caller's rounding and precision, for the helpers
-    std::atomic<std::uint64_t> claimed_{0};  // no helper takes a stretch below it
-    std::atomic<std::uint64_t> consumed_{0};  // stretches below it are done with
+    std::fenv_t environment_;              // the caller's rounding and precision, for the helpers
+    std::atomic<std::uint64_t> claimed_;   // no helper takes a stretch below it
+    std::atomic<std::uint64_t> consumed_;  // stretches below it are done with
     std::atomic<bool> stop_{false};
     std::vector<std::thread> threads_;
     WorkerTrials trials_;
