@@ -21,6 +21,10 @@ if(QUADINT_GUI)
     list(APPEND quadint_programs quadint)
 endif()
 install(TARGETS ${quadint_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(QUADINT_GUI)
+    # quadint-cli finds it there from its own folder (cli/CMakeLists.txt).
+    install(TARGETS quadint-plot LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quadint)
+endif()
 
 if(QUADINT_GUI)
     install(FILES ${PROJECT_SOURCE_DIR}/data/quadint.desktop

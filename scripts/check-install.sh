@@ -48,6 +48,11 @@ man_page() { gzip -dc "$stage/usr/share/man/man1/$1.1.gz" | grep -q "^\.TH \"\?$
 desktop_key() { [ "$(sed -n "s/^$1=//p" "$stage/usr/share/applications/quadint.desktop")" = "$2" ]; }
 field_is() { [ "$(dpkg-deb -f "$deb" "$1")" = "$2" ] || dpkg-deb -f "$deb" "$1"; }
 depends_on() { dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -q "^ *$1\( \|$\)"; }
+plot_draws() {
+    rm -f "$dir/plot.png"
+    run "$bin/quadint-cli" --plot "$dir/plot.png" x >/dev/null && size_is 800x600 "$dir/plot.png"
+}
+no_qt() { ! ldd "$bin/quadint-cli" | grep Qt; }
 # The package holds exactly what the staged install holds.
 same_files() {
     dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort >"$dir/deb.files"
@@ -58,6 +63,8 @@ same_files() {
 bin="$stage/usr/bin"
 check "quadint-cli prints 1.36 for x*x" prints 1.36 run "$bin/quadint-cli" 'x*x'
 check "quadint-cli --version" prints "quadint-cli $version" run "$bin/quadint-cli" --version
+check "quadint-cli --plot draws through its installed module" plot_draws
+check "quadint-cli integrates without loading Qt" no_qt
 check "quadint --version, without a display" prints "quadint $version" run "$bin/quadint" --version
 check "desktop entry is valid" desktop-file-validate "$stage/usr/share/applications/quadint.desktop"
 check "desktop entry starts the installed program" desktop_key Exec quadint

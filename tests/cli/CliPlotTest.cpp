@@ -121,4 +121,24 @@ TEST_F(CliPlot, FieldsThatDoNotConvertComeFirst) {
     EXPECT_FALSE(Exists(file));
 }
 
+// The drawing lives in a module beside the install, loaded only for --plot: a program
+// without it still integrates, and --plot says what is missing.
+TEST_F(CliPlot, WithoutItsDrawingModuleOnlyThePictureFails) {
+    const std::string copy = Path("quadint-cli");
+    ASSERT_TRUE(QFile::copy(QUADINT_CLI_PATH, QString::fromStdString(copy)));
+    const auto run = [&](const std::vector<std::string>& args) {
+        return Program(args, cli_test::StderrTo::kPipe, "C", false, copy).Finish();
+    };
+    const Finished plain = run({"x*x"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "1.36\n");
+
+    const std::string file = Path("b.png");
+    const Finished r = run({"--plot", file, "x*x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("quadint-cli: --plot cannot load its drawing module: ")) << r.err;
+    EXPECT_FALSE(Exists(file));
+}
+
 }  // namespace

@@ -36,7 +36,8 @@ struct Finished {
 class Program {
   public:
     explicit Program(const std::vector<std::string>& args, StderrTo stderrTo = StderrTo::kPipe,
-                     const std::string& locale = "C", bool stdoutToDevFull = false) {
+                     const std::string& locale = "C", bool stdoutToDevFull = false,
+                     const std::string& path = QUADINT_CLI_PATH) {
         int in[2], out[2], err[2] = {-1, -1};
         int terminal = -1;
         if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -59,7 +60,7 @@ class Program {
         std::vector<char*> envp, argv;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::vector<std::string> argStrings = {QUADINT_CLI_PATH};
+        std::vector<std::string> argStrings = {path};
         argStrings.insert(argStrings.end(), args.begin(), args.end());
         for (auto& a : argStrings) argv.push_back(a.data());
         argv.push_back(nullptr);

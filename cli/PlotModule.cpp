@@ -1,5 +1,7 @@
-// --plot FILE in a build with Qt: the region window's picture, written to a file.
-#include "cli/Plot.h"
+// --plot FILE: the region window's picture, written to a file. A module of its own that
+// quadint-cli loads only when asked for a picture: Qt's libraries take longer to load
+// than a small integration takes to run.
+#include "cli/PlotModule.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -78,7 +80,7 @@ class DrawingApplication {
 
 }  // namespace
 
-void WriteRegionPlot(const std::string& file, const CalculationInput& input) {
+void DrawRegionPlot(const std::string& file, const CalculationInput& input) {
     try {
         const picture::PictureFormat format = picture::PictureFormatOf(file);
         QByteArray bytes;
@@ -97,3 +99,17 @@ void WriteRegionPlot(const std::string& file, const CalculationInput& input) {
 }
 
 }  // namespace quadint::cli
+
+extern "C" [[gnu::visibility("default")]] bool quadint_plot_write(
+    const std::string& file, const quadint::CalculationInput& input, std::string& error) {
+    // No exception crosses the module's edge: the loader turns the text into its own.
+    try {
+        quadint::cli::DrawRegionPlot(file, input);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "quadint-cli: the picture could not be drawn";
+    }
+    return false;
+}
