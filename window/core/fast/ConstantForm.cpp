@@ -52,16 +52,28 @@ ConstantFormChoice Measure() {
     return {faster, best[0], best[1]};
 }
 
+std::atomic<bool> measured{false};
+
+// Below this many nodes even the slower form costs less than measuring which is faster.
+constexpr std::uint64_t kNodesWorthMeasuring = 1'000'000;
+
 }  // namespace
 
 const ConstantFormChoice& MeasuredConstantForm() {
-    static const ConstantFormChoice choice = Measure();
+    static const ConstantFormChoice choice = [] {
+        const ConstantFormChoice c = Measure();
+        measured.store(true, std::memory_order_release);
+        return c;
+    }();
     return choice;
 }
 
-ConstantForm CurrentConstantForm() {
+ConstantForm CurrentConstantForm(std::uint64_t nodes) {
     const int f = forced.load(std::memory_order_relaxed);
-    return f == kMeasured ? MeasuredConstantForm().form : static_cast<ConstantForm>(f);
+    if (f != kMeasured) return static_cast<ConstantForm>(f);
+    if (nodes < kNodesWorthMeasuring && !measured.load(std::memory_order_acquire))
+        return ConstantForm::Pairs;
+    return MeasuredConstantForm().form;
 }
 
 void ForceConstantForm(std::optional<ConstantForm> form) {

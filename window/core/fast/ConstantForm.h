@@ -4,6 +4,7 @@
 // subtraction on the port that adds), never the bits.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "formula/program/RunProgram.h"
@@ -20,8 +21,10 @@ struct ConstantFormChoice {
 // Measured at the first call (some tenths of a millisecond), then kept.
 const ConstantFormChoice& MeasuredConstantForm();
 
-// The form the integrations use: the measured one, or the one a test forced.
-ConstantForm CurrentConstantForm();
+// The form an integration of `nodes` grid nodes uses: the one a test forced, else the
+// measured one; a grid too small to repay the measurement (about a millisecond) takes
+// exact pairs unless the measurement was already made.
+ConstantForm CurrentConstantForm(std::uint64_t nodes);
 
 // For tests and benchmarks: every later integration uses `form`; nothing returns to the
 // measured one.

@@ -115,6 +115,18 @@ class ForcedForm {
     ForcedForm& operator=(const ForcedForm&) = delete;
 };
 
+// The tests' grids are small, which unforced take exact pairs without measuring: a
+// forced form must hold for them too, or the tests below would try one form twice.
+TEST(ConstantForm, AForcedFormHoldsForGridsOfAnySize) {
+    for (const quadint::ConstantForm form : kForms) {
+        const ForcedForm forced(form);
+        for (const std::uint64_t nodes : {std::uint64_t{1}, std::uint64_t{1} << 40})
+            EXPECT_EQ(quadint::CurrentConstantForm(nodes), form) << nodes << " nodes";
+    }
+    EXPECT_EQ(quadint::CurrentConstantForm(std::uint64_t{1} << 40),
+              quadint::MeasuredConstantForm().form);
+}
+
 // Runs the plain algorithm once and the fast path with each thread count, its kernels
 // reading their constants in each form; returns the plain outcome for further checks.
 Outcome ExpectSameAsPlain(const Case& c, std::initializer_list<unsigned> threads = {1, 2}) {
