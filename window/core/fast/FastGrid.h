@@ -61,6 +61,7 @@ class FastGrid {
     // Row i's stretches, of equal length but for the last one, which may be shorter
     // (equal, so that threads taking turns get equal shares).
     std::uint64_t StretchesPerRow() const { return perRow_; }
+    std::uint64_t StretchNodes() const { return stretchNodes_; }  // the longest stretch's
     Stretch StretchOf(std::uint64_t i, std::uint64_t index) const;
 
     // The formula reads neither X nor Y: the term of a node is then too cheap to hand

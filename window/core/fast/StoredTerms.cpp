@@ -53,8 +53,8 @@ template <class Terms, bool kLevels>
 
 long double AddFast(const StoredTerms& t, const Stretch& s, std::uint64_t from, std::uint64_t to,
                     long double sum, LevelSums& levels, int rowLevel) {
-    const PairTerms pairs{t.hi.data(), t.lo.data()};
-    const ExtendedTerms extended{t.extended.data()};
+    const PairTerms pairs{t.hi.get(), t.lo.get()};
+    const ExtendedTerms extended{t.extended.get()};
     if (rowLevel == 0)
         return t.form == Terms::Pairs
                    ? AddFast<PairTerms, false>(pairs, s, from, to, sum, levels, rowLevel)

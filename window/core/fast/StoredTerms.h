@@ -2,7 +2,8 @@
 // addition to the running sum in the plain algorithm's order.
 #pragma once
 
-#include <vector>
+#include <cstddef>
+#include <memory>
 
 #include "window/core/Integration.h"
 #include "window/core/LevelSums.h"
@@ -11,11 +12,16 @@
 namespace quadint {
 
 struct StoredTerms {
+    // Room for `nodes` terms in either form, not cleared: a stretch writes every term
+    // before it is read, and an integration of a small grid should not pay for clearing
+    // (and faulting in) the room of its longest possible stretches.
+    explicit StoredTerms(std::size_t nodes = FastGrid::kMaxStretchNodes)
+        : hi(new double[nodes]), lo(new double[nodes]), extended(new long double[nodes]) {}
+
     Terms form = Terms::Unverified;
     // Pairs: term = hi - lo.
-    std::vector<double> hi = std::vector<double>(FastGrid::kMaxStretchNodes);
-    std::vector<double> lo = std::vector<double>(FastGrid::kMaxStretchNodes);
-    std::vector<long double> extended = std::vector<long double>(FastGrid::kMaxStretchNodes);
+    std::unique_ptr<double[]> hi, lo;
+    std::unique_ptr<long double[]> extended;
 };
 
 // sum = term + sum for the stretch's nodes in order (terms of Pairs or Extended form), and

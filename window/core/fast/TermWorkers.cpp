@@ -70,6 +70,8 @@ TermWorkers::TermWorkers(const FastGrid& grid, unsigned helpers, std::uint64_t f
       consumed_(first),
       trials_(CurrentTrials()) {
     std::fegetenv(&environment_);
+    for (std::uint64_t k = 0; k < ringSize_; ++k)
+        ring_[k].terms = StoredTerms(static_cast<std::size_t>(grid.StretchNodes()));
     try {
         for (unsigned h = 0; h < helpers; ++h) {
             if (h >= trials_.threadsThatStart)
@@ -126,8 +128,8 @@ void TermWorkers::Store(std::uint64_t k, FastGrid::Scratch& scratch, bool byHelp
     Slot& slot = ring_[k % ringSize_];
     try {
         slot.terms.form =
-            grid_.StoreStretch(grid_.StretchOf(k / perRow_, k % perRow_), slot.terms.hi.data(),
-                               slot.terms.lo.data(), slot.terms.extended.data(), scratch);
+            grid_.StoreStretch(grid_.StretchOf(k / perRow_, k % perRow_), slot.terms.hi.get(),
+                               slot.terms.lo.get(), slot.terms.extended.get(), scratch);
     } catch (...) {
         slot.terms.form = Terms::Unverified;  // the caller redoes it
     }

@@ -63,7 +63,7 @@ class TermWorkers {
     static constexpr std::uint64_t kMaxRing = 64;
 
     struct Slot {
-        StoredTerms terms;
+        StoredTerms terms{0};  // sized for the grid's stretches when the ring is made
         std::atomic<std::uint64_t> ready{kNone};  // the stretch whose terms it holds
     };
 
