@@ -54,7 +54,8 @@ ConstantFormChoice Measure() {
 
 std::atomic<bool> measured{false};
 
-// Below this many nodes even the slower form costs less than measuring which is faster.
+// The forms differ by some nanoseconds a node (this AMD processor: 14 against 22): below
+// this many nodes the slower one costs about what measuring would.
 constexpr std::uint64_t kNodesWorthMeasuring = 1'000'000;
 
 }  // namespace

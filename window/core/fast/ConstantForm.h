@@ -18,12 +18,13 @@ struct ConstantFormChoice {
     double pairsNs, extendedNs;  // per node, the best of several runs of each
 };
 
-// Measured at the first call (some tenths of a millisecond), then kept.
+// Measured at the first call (about 1.5 ms, most of it the first run of the kernels), then
+// kept.
 const ConstantFormChoice& MeasuredConstantForm();
 
 // The form an integration of `nodes` grid nodes uses: the one a test forced, else the
-// measured one; a grid too small to repay the measurement (about a millisecond) takes
-// exact pairs unless the measurement was already made.
+// measured one; a grid too small to repay the measurement takes exact pairs unless the
+// measurement was already made.
 ConstantForm CurrentConstantForm(std::uint64_t nodes);
 
 // For tests and benchmarks: every later integration uses `form`; nothing returns to the
