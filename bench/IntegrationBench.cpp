@@ -42,7 +42,7 @@ void Register(const std::string& formula, const std::string& variant, std::uint6
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(0.2)
-        ->Repetitions(3)
+        ->Repetitions(5)
         ->ReportAggregatesOnly(false);
 }
 
@@ -57,6 +57,11 @@ int main(int argc, char** argv) {
         else
             args.push_back(argv[a]);
     }
+    // The repetitions of all the benchmarks in a random order, so that a slow spell of a
+    // shared machine costs one repetition of several rather than every one of a few: the
+    // table takes the fastest.
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
 
