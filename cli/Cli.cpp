@@ -57,7 +57,7 @@ Report Calculate(const Options& options, const Console& console) {
     // The gauge moves only for grids of more than 10000 cells (unsigned 64-bit product);
     // a tolerance run chooses its grids, so its budget decides.
     const bool moves =
-        options.tolerance ? options.maxNodes > 10000 : MovesGauge(input.XCount, input.YCount);
+        options.tolerance ? options.maxNodes > kGaugeCells : MovesGauge(input.XCount, input.YCount);
     std::optional<ProgressBar> bar;
     if (console.stderrIsTerminal && moves) bar.emplace(console.err);
     const SetGaugeFn gauge = [&bar](std::uint64_t position) {

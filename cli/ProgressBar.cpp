@@ -5,12 +5,14 @@
 #include <string>
 #include <utility>
 
+#include "window/core/Integration.h"
+
 namespace quadint::cli {
 namespace {
 
 // Narrow enough that the whole line, times in hours included, fits 80 columns.
 constexpr int kBarWidth = 25;
-constexpr std::uint64_t kFull = 10000;
+constexpr std::uint64_t kFull = kGaugeEnd;
 
 // M:SS, or H:MM:SS from an hour on.
 std::string TimeText(std::int64_t seconds) {

@@ -28,15 +28,20 @@ struct Corners {
 // more after each row.
 inline constexpr std::uint64_t kPumpInterval = 100;
 
-// The gauge moves once per row only for grids of more than 10000 cells, the product
-// taken in unsigned 64-bit arithmetic (it wraps for counts nobody could wait for).
+// The gauge's positions run from 0 to kGaugeEnd (the window's gauge has it as its
+// maximum, MainFrm.ui).
+inline constexpr std::uint64_t kGaugeEnd = 10000;
+
+// The gauge moves once per row only for grids of more than kGaugeCells cells, the
+// product taken in unsigned 64-bit arithmetic (it wraps for counts nobody could wait for).
+inline constexpr std::uint64_t kGaugeCells = 10000;
 inline bool MovesGauge(std::uint64_t XCount, std::uint64_t YCount) {
-    return XCount * YCount > 10000;
+    return XCount * YCount > kGaugeCells;
 }
 
-// The gauge position after row i: (i x 10000) / XCount, rounded down.
+// The gauge position after row i: (i x kGaugeEnd) / XCount, rounded down.
 inline std::uint64_t GaugeAfterRow(std::uint64_t i, std::uint64_t XCount) {
-    return i * 10000 / XCount;
+    return i * kGaugeEnd / XCount;
 }
 
 // The trapezoid values of the grids nested in the finest one, computed from the same

@@ -35,7 +35,7 @@ class Progress {
     void Advance(std::uint64_t nodes) {
         done_ += static_cast<long double>(nodes);
         const auto position = static_cast<std::uint64_t>(
-            std::min<long double>(done_ / std::max<long double>(total_, 1), 1) * 10000);
+            std::min<long double>(done_ / std::max<long double>(total_, 1), 1) * kGaugeEnd);
         if (position != position_) gauge_(position_ = position);
     }
     void End() { gauge_(position_ = 0); }
