@@ -108,7 +108,16 @@ int RunCli(std::span<const std::string> args, const Console& console) {
                 if (options.estimate)
                     PrintEstimateLine(console.out, report, console.decimalSeparator);
             }
-            if (report.converged == false) status = kToleranceNotReached;
+            if (report.converged == false) {
+                status = kToleranceNotReached;
+                // Standard output keeps its one line for scripts; why the status is 3,
+                // with the estimate reached, goes where the user sees it.
+                if (!options.json && !options.estimate) {
+                    console.err << "quadint-cli: ";
+                    PrintEstimateLine(console.err, report, console.decimalSeparator);
+                    console.err << std::flush;
+                }
+            }
         } catch (const platform::Exception& e) {
             ShowError(console, e.Message());
             return kCalculationFailed;

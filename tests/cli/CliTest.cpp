@@ -367,6 +367,40 @@ TEST(Cli, JsonObject) {
         EXPECT_NE(odd.out.find(field), std::string::npos) << field << " in " << odd.out;
 }
 
+// --tol: status 0 when reached, 3 when not; the plain line stays alone on standard
+// output, and a missed tolerance says why on standard error unless the output already
+// holds the estimate.
+TEST(Cli, ToleranceOutcomes) {
+    const Outcome reached = RunCliWith({"--tol", "1e-8", "x*x"});
+    EXPECT_EQ(reached.status, 0);
+    EXPECT_EQ(reached.out, "1.33333333333333\n");
+    EXPECT_EQ(reached.err, "");
+
+    const std::vector<std::string> missed = {"--tol", "1e-12", "--max-nodes", "1000",
+                                             "SQRT(ABS(X))"};
+    const Outcome plain = RunCliWith(missed);
+    EXPECT_EQ(plain.status, 3);
+    EXPECT_EQ(plain.out.find('\n'), plain.out.size() - 1) << plain.out;
+    EXPECT_TRUE(plain.err.starts_with("quadint-cli: " + plain.out.substr(0, plain.out.size() - 1) +
+                                      " \u00b1 "))
+        << plain.err;
+    EXPECT_NE(plain.err.find("NOT reached: the next grid would pass the budget"), std::string::npos)
+        << plain.err;
+
+    std::vector<std::string> args = missed;
+    args.insert(args.begin(), "--estimate");
+    const Outcome estimate = RunCliWith(args);
+    EXPECT_EQ(estimate.status, 3);
+    EXPECT_EQ(estimate.err, "");
+    EXPECT_NE(estimate.out.find("NOT reached"), std::string::npos) << estimate.out;
+
+    args.front() = "--json";
+    const Outcome json = RunCliWith(args);
+    EXPECT_EQ(json.status, 3);
+    EXPECT_EQ(json.err, "");
+    EXPECT_NE(json.out.find("\"converged\": false}"), std::string::npos) << json.out;
+}
+
 // The region table, through the console: the plain line or the refusal, and the class
 // in the JSON.
 TEST(Cli, RegionTable) {
