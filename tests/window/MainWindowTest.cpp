@@ -20,6 +20,7 @@
 #include "platform/qt/Gauge.h"
 #include "platform/qt/UpDown.h"
 #include "tests/window/PaintWatch.h"
+#include "tests/window/WindowUnderTest.h"
 #include "window/MainFrm.h"
 #include "window/core/Calculation.h"
 
@@ -66,16 +67,10 @@ bool PlacedWithin(int start, int room, int position, int extent) {
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, WindowUnderTest {
     Q_OBJECT
 
   private:
-    template <class T = QLineEdit>
-    T* Control(const QString& name) const {
-        T* control = window->findChild<T*>(name);
-        if (!control) qFatal("no control %s", qPrintable(name));
-        return control;
-    }
     QString ResultText() const { return Control<QLabel>("Result")->text(); }
     platform::Gauge* Gauge() const { return Control<platform::Gauge>("Progress"); }
     void Focus(const QString& name) {
@@ -85,29 +80,11 @@ class MainWindowTest : public QObject {
     Valfxy::ElemDrzewa* Tree() const { return window->FunctionTree; }
     const std::string& LastText() const { return window->LastFunctionText; }
 
-    std::unique_ptr<TMain> window;
-    QStringList errors;
-    QStringList captions;
-    platform::ErrorPresenter previousPresenter;
-
   private slots:
-    void initTestCase() {
-        QApplication::setQuitOnLastWindowClosed(false);
-        previousPresenter =
-            platform::SetErrorPresenter([this](const QString& caption, const QString& text) {
-                captions << caption;
-                errors << text;
-            });
-    }
-    void cleanupTestCase() { platform::SetErrorPresenter(previousPresenter); }
+    void initTestCase() { CollectErrors(); }
+    void cleanupTestCase() { StopCollecting(); }
 
-    void init() {
-        window = std::make_unique<TMain>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        errors.clear();
-        captions.clear();
-    }
+    void init() { QVERIFY(OpenWindow()); }
     void cleanup() { window.reset(); }
 
     void startsWithTheDefaults() {

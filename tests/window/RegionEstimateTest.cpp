@@ -14,6 +14,7 @@
 #include "formula/Valfxy.h"
 #include "platform/qt/ErrorDisplay.h"
 #include "tests/RegionTable.h"
+#include "tests/window/WindowUnderTest.h"
 #include "window/MainFrm.h"
 #include "window/core/Estimate.h"
 #include "window/core/EstimateText.h"
@@ -58,16 +59,10 @@ QString Text(const std::string& utf8) {
 
 Q_DECLARE_METATYPE(quadint::Corners)
 
-class RegionEstimateTest : public QObject {
+class RegionEstimateTest : public QObject, WindowUnderTest {
     Q_OBJECT
 
   private:
-    template <class T = QLineEdit>
-    T* Control(const char* name) const {
-        T* control = window->findChild<T*>(QString::fromLatin1(name));
-        if (!control) qFatal("no control %s", name);
-        return control;
-    }
     QString ResultText() const { return Control<QLabel>("Result")->text(); }
     QLabel* EstimateLine() const { return Control<QLabel>("Estimate"); }
     void Calculate() { QTest::mouseClick(Control<QPushButton>("Calc"), Qt::LeftButton); }
@@ -83,23 +78,10 @@ class RegionEstimateTest : public QObject {
         qFatal("no action %s", qPrintable(text));
     }
 
-    std::unique_ptr<TMain> window;
-    QStringList errors;
-    platform::ErrorPresenter previousPresenter;
-
   private slots:
-    void initTestCase() {
-        QApplication::setQuitOnLastWindowClosed(false);
-        previousPresenter = platform::SetErrorPresenter(
-            [this](const QString&, const QString& text) { errors << text; });
-    }
-    void cleanupTestCase() { platform::SetErrorPresenter(previousPresenter); }
-    void init() {
-        window = std::make_unique<TMain>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        errors.clear();
-    }
+    void initTestCase() { CollectErrors(); }
+    void cleanupTestCase() { StopCollecting(); }
+    void init() { QVERIFY(OpenWindow()); }
     void cleanup() { window.reset(); }
 
     // Corners not in order around B: the box names the sides that meet (the display

@@ -30,6 +30,7 @@
 #include "tests/HostileInput.h"
 #include "tests/window/PaintWatch.h"
 #include "tests/window/ProcessMemory.h"
+#include "tests/window/WindowUnderTest.h"
 #include "window/MainFrm.h"
 
 namespace {
@@ -60,7 +61,7 @@ const std::vector<const hostile_input::Row*>& WindowRows() {
 
 }  // namespace
 
-class WindowHardeningTest : public QObject {
+class WindowHardeningTest : public QObject, WindowUnderTest {
     Q_OBJECT
 
   private:
@@ -71,12 +72,6 @@ class WindowHardeningTest : public QObject {
         bool takesInput;
     };
 
-    template <class T = QLineEdit>
-    T* Control(const char* name) const {
-        T* control = window->findChild<T*>(QString::fromLatin1(name));
-        if (!control) qFatal("no control %s", name);
-        return control;
-    }
     QLineEdit* Function() const { return Control("Function"); }
     QString ResultText() const { return Control<QLabel>("Result")->text(); }
     platform::Gauge* Gauge() const { return Control<platform::Gauge>("Progress"); }
@@ -127,24 +122,19 @@ class WindowHardeningTest : public QObject {
         return texts;
     }
 
-    std::unique_ptr<TMain> window;
     std::vector<Shown> shown;
-    platform::ErrorPresenter previousPresenter;
 
   private slots:
     void initTestCase() {
-        QApplication::setQuitOnLastWindowClosed(false);
-        previousPresenter =
-            platform::SetErrorPresenter([this](const QString&, const QString& text) {
-                shown.push_back({text, BusyCursor(), TakesInput()});
-            });
+        // Each box with the state of the window at the moment it shows.
+        CollectErrors([this](const QString&, const QString& text) {
+            shown.push_back({text, BusyCursor(), TakesInput()});
+        });
     }
-    void cleanupTestCase() { platform::SetErrorPresenter(previousPresenter); }
+    void cleanupTestCase() { StopCollecting(); }
 
     void init() {
-        window = std::make_unique<TMain>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(OpenWindow());
         QCOMPARE(QApplication::focusWidget(), Function());
         shown.clear();
     }

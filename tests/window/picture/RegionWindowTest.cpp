@@ -11,20 +11,15 @@
 
 #include "platform/qt/ErrorDisplay.h"
 #include "tests/window/PaintWatch.h"
+#include "tests/window/WindowUnderTest.h"
 #include "window/MainFrm.h"
 #include "window/RegionWindow.h"
 #include "window/picture/RegionPicture.h"
 
-class RegionWindowTest : public QObject {
+class RegionWindowTest : public QObject, WindowUnderTest {
     Q_OBJECT
 
   private:
-    template <class T = QLineEdit>
-    T* Control(const QString& name) const {
-        T* control = window->findChild<T*>(name);
-        if (!control) qFatal("no control %s", qPrintable(name));
-        return control;
-    }
     RegionWindow* Region() const { return window->findChild<RegionWindow*>(); }
     void PressF2() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2); }
     static int CountColour(const QImage& image, QRgb colour) {
@@ -37,24 +32,11 @@ class RegionWindowTest : public QObject {
         return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
-    std::unique_ptr<TMain> window;
-    QStringList errors;
-    platform::ErrorPresenter previousPresenter;
-
   private slots:
-    void initTestCase() {
-        QApplication::setQuitOnLastWindowClosed(false);
-        previousPresenter = platform::SetErrorPresenter(
-            [this](const QString&, const QString& text) { errors << text; });
-    }
-    void cleanupTestCase() { platform::SetErrorPresenter(previousPresenter); }
+    void initTestCase() { CollectErrors(); }
+    void cleanupTestCase() { StopCollecting(); }
 
-    void init() {
-        window = std::make_unique<TMain>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        errors.clear();
-    }
+    void init() { QVERIFY(OpenWindow()); }
     void cleanup() {
         window.reset();
         QVERIFY(errors.isEmpty());
