@@ -25,6 +25,7 @@
 #include "formula/program/Program.h"
 #include "formula/program/RunProgram.h"
 #include "platform/Exceptions.h"
+#include "tests/formula/program/RunAs.h"
 
 namespace {
 
@@ -208,20 +209,7 @@ std::string FlagNames(int flags) {
     return names.empty() ? " none" : names;
 }
 
-// The program the way one loop runs it; `scratch` holds the two kept values, then the
-// spill stack.
-template <Valfxy::RunShape kShape, bool kInMemory>
-long double RunAs(const Valfxy::Program& p, long double x, long double y, long double* scratch) {
-    if constexpr (kInMemory) {
-        const Valfxy::ExactPair xy[2] = {Valfxy::Split(x), Valfxy::Split(y)};
-        return Valfxy::Run<kShape>(p.code.data(), p.extendedConstants.data(),
-                                   Valfxy::PairInMemory{&xy[0]}, Valfxy::PairInMemory{&xy[1]},
-                                   scratch + 2, scratch);
-    } else {
-        return Valfxy::Run<kShape>(p.code.data(), p.extendedConstants.data(), x, y, scratch + 2,
-                                   scratch);
-    }
-}
+using program_test::RunAs;
 
 using Runner = long double (*)(const Valfxy::Program&, long double, long double, long double*);
 

@@ -20,6 +20,7 @@
 #include "formula/program/RunProgram.h"
 #include "formula/program/Unchecked.h"
 #include "tests/formula/ExpGolden.h"
+#include "tests/formula/program/RunAs.h"
 
 namespace {
 
@@ -55,18 +56,7 @@ struct Runner {
     bool inMemory;
 };
 
-template <RunShape kShape, bool kInMemory>
-long double RunAs(const Valfxy::Program& p, long double x, long double y, long double* scratch) {
-    if constexpr (kInMemory) {
-        const Valfxy::ExactPair xy[2] = {Valfxy::Split(x), Valfxy::Split(y)};
-        return Valfxy::Run<kShape>(p.code.data(), p.extendedConstants.data(),
-                                   Valfxy::PairInMemory{&xy[0]}, Valfxy::PairInMemory{&xy[1]},
-                                   scratch + 2, scratch);
-    } else {
-        return Valfxy::Run<kShape>(p.code.data(), p.extendedConstants.data(), x, y, scratch + 2,
-                                   scratch);
-    }
-}
+using program_test::RunAs;
 
 template <bool kFunctions, bool kPushes>
 bool Takes(const Valfxy::Program& p) {
