@@ -26,7 +26,7 @@ using Valfxy::arith::Div;
 using Valfxy::arith::Mul;
 
 // Below this many nodes starting threads costs more than it saves.
-constexpr double kMinNodesForThreads = 50000;
+constexpr std::uint64_t kMinNodesForThreads = 50000;
 
 unsigned ThreadCount(unsigned threads) {
     if (threads != 0) return threads;
@@ -156,15 +156,15 @@ long double Integrate(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint6
     // The plain algorithm's first steps, with their error for a count of 0.
     const long double hX = Div(2, static_cast<long double>(XCount));
     const long double hY = Div(2, static_cast<long double>(YCount));
-    const std::unique_ptr<FastGrid> grid = FastGrid::Prepare(
-        tree, {XCount, YCount, hX, hY, p}, CurrentConstantForm(NodeCount(XCount, YCount)));
+    const std::uint64_t nodes = NodeCount(XCount, YCount);
+    const std::unique_ptr<FastGrid> grid =
+        FastGrid::Prepare(tree, {XCount, YCount, hX, hY, p}, CurrentConstantForm(nodes));
     if (!grid)
         return IntegrateReference(tree, XCount, YCount, p, setGauge, processMessages, levels);
 
     Summation total(tree, grid->shape(), levels ? LevelCount(XCount, YCount) : 1, setGauge,
                     processMessages);
     const unsigned count = ThreadCount(threads);
-    const double nodes = (static_cast<double>(XCount) + 1) * (static_cast<double>(YCount) + 1);
     if (count < 2 || nodes < kMinNodesForThreads || grid->Constant() ||
         XCount >= (std::uint64_t{1} << 62) / grid->StretchesPerRow())
         return WalkAlone(*grid, total, levels);
