@@ -1,10 +1,15 @@
 // Time per grid node of the integration, side by side for each formula: the hand-coded
 // loop (the limit), quadint as the window and the console run it (one thread, every
-// core; with the levels of the error estimate, and on one thread without them),
+// core; with the levels of the error estimate, and their cost measured in pairs of runs),
 // muparser called per node, and the plain algorithm. Options: --grid=N for an
 // N x N grid (default 2000), then Google Benchmark's own.
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -26,7 +31,7 @@ namespace {
 // A non-square quadrilateral, corners counter-clockwise.
 constexpr quadint::Corners kRegion{0.1L, -0.2L, 2.3L, 0.1L, 1.9L, 1.7L, -0.3L, 1.2L};
 
-const bench::Variants kVariants{"hand-coded",         "quadint, 1 thread", "1 thread, no levels",
+const bench::Variants kVariants{"hand-coded",         "quadint, 1 thread", "levels, paired",
                                 "quadint, all cores", "muparser (double)", "plain ValFun"};
 
 using Tree = Valfxy::OwnedTree;
@@ -38,6 +43,38 @@ void Register(const std::string& formula, const std::string& variant, std::uint6
                                      for (auto _ : state) benchmark::DoNotOptimize(loop(n));
                                      state.counters["nodes"] =
                                          static_cast<double>(n + 1) * static_cast<double>(n + 1);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(0.2)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(false);
+}
+
+// What the level sums add to a one-thread run, measured in pairs: every iteration runs
+// the grid without them and then with them, back to back, so that a slow spell of a
+// shared machine falls on both; the fastest of each over all the repetitions makes the
+// counter "levels_cost".
+void RegisterLevelsCost(const std::string& formula, const Valfxy::OwnedTree* tree,
+                        std::uint64_t n) {
+    auto best = std::make_shared<std::array<double, 2>>();
+    best->fill(std::numeric_limits<double>::infinity());
+    benchmark::RegisterBenchmark((formula + "/" + kVariants.levelsPaired).c_str(),
+                                 [n, tree, best](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         for (const bool withLevels : {false, true}) {
+                                             quadint::Levels levels;
+                                             const auto start = std::chrono::steady_clock::now();
+                                             benchmark::DoNotOptimize(quadint::Integrate(
+                                                 tree->root(), n, n, kRegion, [](std::uint64_t) {},
+                                                 [] {}, 1, withLevels ? &levels : nullptr));
+                                             const std::chrono::duration<double> took =
+                                                 std::chrono::steady_clock::now() - start;
+                                             (*best)[withLevels] =
+                                                 std::min((*best)[withLevels], took.count());
+                                         }
+                                     }
+                                     state.counters["levels_cost"] = (*best)[1] / (*best)[0] - 1;
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
@@ -83,9 +120,7 @@ int main(int argc, char** argv) {
                          return quadint::Integrate(tree->root(), m, m, kRegion, gauge, pump,
                                                    threads, &levels);
                      });
-        Register(text, kVariants.noLevels, n, [tree, pump, gauge](std::uint64_t m) {
-            return quadint::Integrate(tree->root(), m, m, kRegion, gauge, pump, 1);
-        });
+        RegisterLevelsCost(text, tree, n);
         Register(text, kVariants.peer, n, [muparser](std::uint64_t m) {
             return bench::MuparserLoop(m, m, kRegion, muparser);
         });

@@ -11,6 +11,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
             continue;
+        if (const auto cost = run.counters.find("levels_cost"); cost != run.counters.end())
+            levelsCost_[run.run_name.function_name] = cost->second.value;
         const auto nodes = run.counters.find("nodes");
         if (nodes == run.counters.end()) continue;
         const double ns = run.real_accumulated_time / static_cast<double>(run.iterations) /
@@ -27,10 +29,15 @@ double RatioReporter::Ns(const std::string& formula, const std::string& variant)
 
 void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
-    const std::vector<std::string> columns = {variants_.limit,    variants_.oneThread,
-                                              variants_.noLevels, variants_.allCores,
-                                              variants_.peer,     variants_.plain};
-    std::printf("\nns per grid node (ratio to the hand-coded loop); fastest repetition\n\n");
+    const std::vector<std::string> columns = {variants_.limit, variants_.oneThread,
+                                              variants_.allCores, variants_.peer, variants_.plain};
+    const auto levelsCost = [&](const std::string& formula) {
+        const auto it = levelsCost_.find(formula + "/" + variants_.levelsPaired);
+        return it == levelsCost_.end() ? NAN : it->second;
+    };
+    std::printf(
+        "\nns per grid node (ratio to the hand-coded loop); fastest repetition; the levels' cost "
+        "from runs without and with them in turns\n\n");
     std::printf("| formula |");
     for (const std::string& c : columns) std::printf(" %s |", c.c_str());
     std::printf(" all cores / one thread | levels' cost |\n|---|");
@@ -49,8 +56,7 @@ void RatioReporter::Finalize() {
             std::printf(ns >= 100 ? " %.0f (%.2f) |" : " %.1f (%.2f) |", ns, ns / limit);
         }
         const double one = Ns(f.text, variants_.oneThread), all = Ns(f.text, variants_.allCores);
-        std::printf(" %.2f× | %+.1f%% |\n", one / all,
-                    (one / Ns(f.text, variants_.noLevels) - 1) * 100);
+        std::printf(" %.2f× | %+.1f%% |\n", one / all, levelsCost(f.text) * 100);
         const double peer = Ns(f.text, variants_.peer);
         if (f.arithmeticOnly && !std::isnan(one) && !std::isnan(peer) && !(one < peer))
             beatsPeer = false;
@@ -59,7 +65,7 @@ void RatioReporter::Finalize() {
         logOne += std::log(one / limit);
         logAll += std::log(all / limit);
         logSpeedup += std::log(one / all);
-        logLevels += std::log(one / Ns(f.text, variants_.noLevels));
+        logLevels += std::log1p(levelsCost(f.text));
         worstOne = std::max(worstOne, one / limit);
     }
     if (counted == 0) return;

@@ -11,14 +11,16 @@
 
 namespace bench {
 
-// Benchmark names are "<formula>/<variant>"; each run carries a counter "nodes".
+// Benchmark names are "<formula>/<variant>"; each timed run carries a counter "nodes", the
+// paired levels run a counter "levels_cost" (the fastest with over the fastest without,
+// less 1, over all its runs so far).
 struct Variants {
-    std::string limit;      // the hand-coded loop: the ratios' denominator
-    std::string oneThread;  // quadint, one thread (with the levels of the error estimate)
-    std::string noLevels;   // quadint, one thread, without the levels
-    std::string allCores;   // quadint, every core
-    std::string peer;       // muparser
-    std::string plain;      // the plain algorithm, ValFun per node
+    std::string limit;         // the hand-coded loop: the ratios' denominator
+    std::string oneThread;     // quadint, one thread (with the levels of the error estimate)
+    std::string levelsPaired;  // quadint, one thread, without and with the levels in turns
+    std::string allCores;      // quadint, every core
+    std::string peer;          // muparser
+    std::string plain;         // the plain algorithm, ValFun per node
 };
 
 struct FormulaRow {
@@ -40,7 +42,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
     Variants variants_;
     std::vector<FormulaRow> formulas_;
-    std::map<std::string, double> nsPerNode_;  // fastest repetition
+    std::map<std::string, double> nsPerNode_;   // fastest repetition
+    std::map<std::string, double> levelsCost_;  // the last run's, which has seen every run
 };
 
 }  // namespace bench
