@@ -22,9 +22,9 @@
 #include "bench/RatioReporter.h"
 #include "formula/OwnedTree.h"
 #include "formula/Valfxy.h"
-#include "window/core/Integration.h"
-#include "window/core/fast/ConstantForm.h"
-#include "window/core/fast/Integrate.h"
+#include "integration/Integration.h"
+#include "integration/fast/ConstantForm.h"
+#include "integration/fast/Integrate.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <muParser.h>
 
-#include "window/core/Integration.h"
+#include "integration/Integration.h"
 
 namespace bench {
 

@@ -10,13 +10,13 @@
 #include "cli/Refined.h"
 #include "cli/Report.h"
 #include "formula/OwnedTree.h"
+#include "integration/Calculation.h"
+#include "integration/Estimate.h"
+#include "integration/Integration.h"
+#include "integration/fast/Integrate.h"
 #include "platform/Cp1250.h"
 #include "platform/ErrorText.h"
 #include "platform/Exceptions.h"
-#include "window/core/Calculation.h"
-#include "window/core/Estimate.h"
-#include "window/core/Integration.h"
-#include "window/core/fast/Integrate.h"
 
 namespace quadint::cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "window/core/Calculation.h"
+#include "integration/Calculation.h"
 
 namespace quadint::cli {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "window/core/Calculation.h"
+#include "integration/Calculation.h"
 
 namespace quadint::cli {
 

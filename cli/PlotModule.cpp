@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "picture/RegionPicture.h"
 #include "platform/Conversions.h"
 #include "platform/Cp1250.h"
 #include "platform/Exceptions.h"
-#include "window/picture/RegionPicture.h"
 
 namespace quadint::cli {
 namespace {

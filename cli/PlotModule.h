@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "window/core/Calculation.h"
+#include "integration/Calculation.h"
 
 namespace quadint::cli {
 

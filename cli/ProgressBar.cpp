@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "window/core/Integration.h"
+#include "integration/Integration.h"
 
 namespace quadint::cli {
 namespace {

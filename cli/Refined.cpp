@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "integration/EstimateText.h"
+#include "integration/refine/Refine.h"
 #include "platform/Conversions.h"
-#include "window/core/EstimateText.h"
-#include "window/core/refine/Refine.h"
 
 namespace quadint::cli {
 namespace {

@@ -5,8 +5,8 @@
 #include "cli/Options.h"
 #include "cli/Report.h"
 #include "formula/Valfxy.h"
-#include "window/core/Calculation.h"
-#include "window/core/Integration.h"
+#include "integration/Calculation.h"
+#include "integration/Integration.h"
 
 namespace quadint::cli {
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "integration/EstimateText.h"
 #include "platform/Conversions.h"
-#include "window/core/EstimateText.h"
 
 namespace quadint::cli {
 

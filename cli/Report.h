@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "window/core/Estimate.h"
-#include "window/core/Region.h"
+#include "integration/Estimate.h"
+#include "integration/Region.h"
 
 namespace quadint::cli {
 

@@ -10,6 +10,10 @@
 #include <limits>
 #include <utility>
 
+#include "integration/Calculation.h"
+#include "integration/Estimate.h"
+#include "integration/EstimateText.h"
+#include "integration/fast/Integrate.h"
 #include "platform/Conversions.h"
 #include "platform/Cp1250.h"
 #include "platform/qt/BusyCursor.h"
@@ -18,10 +22,6 @@
 #include "platform/qt/NativeWindowWatch.h"
 #include "platform/qt/ScreenPlacement.h"
 #include "ui_MainFrm.h"
-#include "window/core/Calculation.h"
-#include "window/core/Estimate.h"
-#include "window/core/EstimateText.h"
-#include "window/core/fast/Integrate.h"
 
 // The pictures live in a static library: ask for them, or the linker drops them.
 static void InitResources() {

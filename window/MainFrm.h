@@ -9,10 +9,10 @@
 #include <string>
 
 #include "formula/Valfxy.h"
+#include "integration/Calculation.h"
+#include "integration/RegionIntegration.h"
 #include "platform/qt/MessagePump.h"
 #include "window/RegionWindow.h"
-#include "window/core/Calculation.h"
-#include "window/core/RegionIntegration.h"
 
 class QAction;
 

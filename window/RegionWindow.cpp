@@ -5,10 +5,10 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "picture/RegionPicture.h"
 #include "platform/Conversions.h"
 #include "platform/ErrorText.h"
 #include "platform/Exceptions.h"
-#include "window/picture/RegionPicture.h"
 
 RegionWindow::RegionWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Region B"));

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "window/core/Calculation.h"
+#include "integration/Calculation.h"
 
 class RegionWindow : public QWidget {
     Q_OBJECT

@@ -16,13 +16,13 @@
 #include <memory>
 
 #include "formula/Valfxy.h"
+#include "integration/Calculation.h"
 #include "platform/qt/ErrorDisplay.h"
 #include "platform/qt/Gauge.h"
 #include "platform/qt/UpDown.h"
 #include "tests/window/PaintWatch.h"
 #include "tests/window/WindowUnderTest.h"
 #include "window/MainFrm.h"
-#include "window/core/Calculation.h"
 
 namespace {
 

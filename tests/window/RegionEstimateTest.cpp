@@ -12,14 +12,14 @@
 #include <memory>
 
 #include "formula/Valfxy.h"
+#include "integration/Estimate.h"
+#include "integration/EstimateText.h"
+#include "integration/Integration.h"
+#include "integration/RegionIntegration.h"
 #include "platform/qt/ErrorDisplay.h"
 #include "tests/RegionTable.h"
 #include "tests/window/WindowUnderTest.h"
 #include "window/MainFrm.h"
-#include "window/core/Estimate.h"
-#include "window/core/EstimateText.h"
-#include "window/core/Integration.h"
-#include "window/core/RegionIntegration.h"
 
 namespace {
 

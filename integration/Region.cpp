@@ -1,0 +1,133 @@
+#include "integration/Region.h"
+
+#include <algorithm>
+
+#include "integration/ExactSign.h"
+
+namespace quadint {
+namespace {
+
+struct Point {
+    long double x, y;
+};
+
+std::array<Point, 4> Points(const Corners& p) {
+    return {{{p.x1, p.y1}, {p.x2, p.y2}, {p.x3, p.y3}, {p.x4, p.y4}}};
+}
+
+int Turn(const Point& a, const Point& b, const Point& c) {
+    return TurnSign(a.x, a.y, b.x, b.y, c.x, c.y);
+}
+
+// p lies in the box spanned by a and b (it is known to be on their line).
+bool WithinBox(const Point& a, const Point& b, const Point& p) {
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+           p.y <= std::max(a.y, b.y);
+}
+
+enum class Meeting { None, Touch, Cross };
+
+Meeting SegmentsMeet(const Point& a, const Point& b, const Point& c, const Point& d) {
+    const int abc = Turn(a, b, c), abd = Turn(a, b, d);
+    const int cda = Turn(c, d, a), cdb = Turn(c, d, b);
+    if (abc * abd < 0 && cda * cdb < 0) return Meeting::Cross;
+    if ((abc == 0 && WithinBox(a, b, c)) || (abd == 0 && WithinBox(a, b, d)) ||
+        (cda == 0 && WithinBox(c, d, a)) || (cdb == 0 && WithinBox(c, d, b)))
+        return Meeting::Touch;
+    return Meeting::None;
+}
+
+const char* SideName(int side) {
+    static constexpr const char* kNames[4] = {"P1P2", "P2P3", "P3P4", "P4P1"};
+    return kNames[side];
+}
+
+}  // namespace
+
+int TurnSign(long double ax, long double ay, long double bx, long double by, long double cx,
+             long double cy) {
+    // (b - a) x (c - b) = bx cy - ax cy + ax by - by cx + ay cx - ay bx
+    const Product terms[] = {{bx, cy, false}, {ax, cy, true},  {ax, by, false},
+                             {by, cx, true},  {ay, cx, false}, {ay, bx, true}};
+    return ExactSignOfSum(terms);
+}
+
+Region ClassifyRegion(const Corners& p) {
+    const std::array<Point, 4> c = Points(p);
+    Region r;
+    int positive = 0, negative = 0;
+    for (int k = 0; k < 4; ++k) {
+        r.turns[k] = Turn(c[(k + 3) % 4], c[k], c[(k + 1) % 4]);
+        positive += r.turns[k] > 0;
+        negative += r.turns[k] < 0;
+    }
+    if (positive == 0 || negative == 0) {
+        r.kind = positive == 4 || negative == 4 ? RegionKind::Convex : RegionKind::Degenerate;
+        return r;
+    }
+
+    const Meeting m02 = SegmentsMeet(c[0], c[1], c[2], c[3]);
+    const Meeting m13 = SegmentsMeet(c[1], c[2], c[3], c[0]);
+    r.sides02Meet = m02 != Meeting::None;
+    r.sides13Meet = m13 != Meeting::None;
+    if (!r.sides02Meet && !r.sides13Meet && std::min(positive, negative) == 1 &&
+        positive + negative == 4) {
+        r.kind = RegionKind::NonConvex;
+        const int odd = positive == 1 ? 1 : -1;
+        r.reflex =
+            static_cast<int>(std::find(r.turns.begin(), r.turns.end(), odd) - r.turns.begin());
+        return r;
+    }
+    r.kind = RegionKind::Crossed;
+    r.touchOnly = m02 != Meeting::Cross && m13 != Meeting::Cross;
+    return r;
+}
+
+const char* RegionName(RegionKind kind) {
+    switch (kind) {
+        case RegionKind::Convex:
+            return "convex";
+        case RegionKind::Degenerate:
+            return "degenerate";
+        case RegionKind::NonConvex:
+            return "non-convex";
+        case RegionKind::Crossed:
+            return "crossed";
+    }
+    return "crossed";
+}
+
+std::array<Corners, 2> SplitAtReflexCorner(const Corners& p, int reflex) {
+    const std::array<Point, 4> c = Points(p);
+    const Point& r = c[reflex];
+    const Point& next = c[(reflex + 1) % 4];
+    const Point& o = c[(reflex + 2) % 4];
+    const Point& previous = c[(reflex + 3) % 4];
+    const auto triangle = [&](const Point& side) {
+        return Corners{r.x, r.y, side.x, side.y, o.x, o.y, o.x, o.y};
+    };
+    return {triangle(next), triangle(previous)};
+}
+
+std::string CrossedRegionMessage(const Region& region) {
+    std::string sides;
+    const auto name = [&](int a, int b) {
+        if (!sides.empty()) sides += " and also ";
+        sides += std::string("its sides ") + SideName(a) + " and " + SideName(b);
+    };
+    if (region.sides02Meet) name(0, 2);
+    if (region.sides13Meet) name(1, 3);
+    std::string message = "The corners are not in order around B";
+    if (!sides.empty()) message += ": " + sides + (region.touchOnly ? " touch" : " cross");
+    return message;
+}
+
+std::array<long double, 4> CornerXs(const Corners& p) {
+    return {p.x1, p.x2, p.x3, p.x4};
+}
+
+std::array<long double, 4> CornerYs(const Corners& p) {
+    return {p.y1, p.y2, p.y3, p.y4};
+}
+
+}  // namespace quadint

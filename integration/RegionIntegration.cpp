@@ -1,0 +1,72 @@
+#include "integration/RegionIntegration.h"
+
+#include "formula/Arithmetic.h"
+#include "platform/Exceptions.h"
+
+namespace quadint {
+namespace {
+
+// Triangle `half` (0 or 1) moves the gauge over its half of the range; the reset to 0
+// that ends a walk is dropped after the first triangle and kept after the second.
+class HalfGauge {
+  public:
+    HalfGauge(const SetGaugeFn& gauge, int half, std::uint64_t XCount, std::uint64_t YCount)
+        : gauge_(gauge), half_(half), finalCall_(MovesGauge(XCount, YCount) ? XCount + 1 : 0) {}
+
+    void operator()(std::uint64_t position) {
+        if (calls_++ == finalCall_) {
+            if (half_ == 1) gauge_(0);
+            return;
+        }
+        gauge_(static_cast<std::uint64_t>(half_) * 5000 + position / 2);
+    }
+
+  private:
+    const SetGaugeFn& gauge_;
+    int half_;
+    std::uint64_t finalCall_;
+    std::uint64_t calls_ = 0;
+};
+
+// (XCount + 1)(YCount + 1) per quadrilateral, saturating.
+std::uint64_t Nodes(std::uint64_t XCount, std::uint64_t YCount, int quadrilaterals) {
+    const long double n = (static_cast<long double>(XCount) + 1) *
+                          (static_cast<long double>(YCount) + 1) * quadrilaterals;
+    return n < 0x1p64L ? static_cast<std::uint64_t>(n) : UINT64_MAX;
+}
+
+}  // namespace
+
+ErrorEstimate EstimateRegionError(const RegionIntegral& integral) {
+    return EstimateError(integral.levels, {integral.nodes});
+}
+
+RegionIntegral IntegrateOverRegion(const Corners& p, std::uint64_t XCount, std::uint64_t YCount,
+                                   const SetGaugeFn& setGauge, const QuadrilateralRule& rule) {
+    RegionIntegral out;
+    out.region = ClassifyRegion(p);
+    switch (out.region.kind) {
+        case RegionKind::Convex:
+        case RegionKind::Degenerate:
+            out.value = rule(p, setGauge, &out.levels);
+            out.nodes = Nodes(XCount, YCount, 1);
+            return out;
+        case RegionKind::Crossed:
+            throw platform::Exception(CrossedRegionMessage(out.region));
+        case RegionKind::NonConvex:
+            break;
+    }
+    const std::array<Corners, 2> triangles = SplitAtReflexCorner(p, out.region.reflex);
+    Levels first, second;
+    HalfGauge firstGauge(setGauge, 0, XCount, YCount), secondGauge(setGauge, 1, XCount, YCount);
+    const long double a = rule(triangles[0], std::ref(firstGauge), &first);
+    const long double b = rule(triangles[1], std::ref(secondGauge), &second);
+    out.value = Valfxy::arith::Add(a, b);
+    out.levels.count = first.count;
+    for (int k = 0; k < first.count; ++k) out.levels.value[k] = first.value[k] + second.value[k];
+    out.levels.value[0] = out.value;
+    out.nodes = Nodes(XCount, YCount, 2);
+    return out;
+}
+
+}  // namespace quadint

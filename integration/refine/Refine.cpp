@@ -1,0 +1,369 @@
+#include "integration/refine/Refine.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "integration/refine/ClenshawCurtis.h"
+#include "integration/refine/NodeValues.h"
+#include "platform/Exceptions.h"
+
+namespace quadint {
+namespace {
+
+using refine::CompensatedSum;
+using refine::NodeValues;
+
+// Nodes evaluated between two flag tests (and gauge updates).
+constexpr std::uint64_t kBatch = 2048;
+// Counts stop doubling here: no budget reaches it, and the indices stay exact.
+constexpr std::uint64_t kMaxRefinedCount = std::uint64_t{1} << 40;
+// An estimate within this many rounding floors cannot be brought lower by finer grids.
+constexpr long double kFloorStop = 4;
+
+// Moves the gauge by the nodes done of all the nodes up to the end of the grid being
+// computed: at a steady rate its position tells the time left for that grid, and it
+// drops back (to about a quarter) when the next grid begins.
+class Progress {
+  public:
+    explicit Progress(const SetGaugeFn& gauge) : gauge_(gauge) {}
+
+    void Add(long double nodes) { total_ += nodes; }
+    void Advance(std::uint64_t nodes) {
+        done_ += static_cast<long double>(nodes);
+        const auto position = static_cast<std::uint64_t>(
+            std::min<long double>(done_ / std::max<long double>(total_, 1), 1) * kGaugeEnd);
+        if (position != position_) gauge_(position_ = position);
+    }
+    void End() { gauge_(position_ = 0); }
+
+  private:
+    const SetGaugeFn& gauge_;
+    long double total_ = 0, done_ = 0;
+    std::uint64_t position_ = 0;
+};
+
+// The nodes of a count's grid line: xi = (2i - n) / n, exact at both ends and the middle.
+long double Coordinate(std::uint64_t i, std::uint64_t n) {
+    return (2 * static_cast<long double>(i) - static_cast<long double>(n)) /
+           static_cast<long double>(n);
+}
+
+int LevelsOf(std::uint64_t XCount, std::uint64_t YCount) {
+    return 1 + std::min(std::countr_zero(XCount), std::countr_zero(YCount));
+}
+
+// Evaluates row i's nodes j = first, first + step, ..., up to last, in batches, and hands
+// each value to add(j, value).
+template <class Add>
+void EvaluateRow(NodeValues& values, const Corners& p, long double xi,
+                 const std::vector<long double>& etas, std::uint64_t first, std::uint64_t step,
+                 std::uint64_t last, Progress& progress, Add&& add) {
+    long double eta[kBatch], out[kBatch];
+    std::uint64_t index[kBatch];
+    std::uint64_t n = 0;
+    auto flush = [&] {
+        values.Row(p, xi, {eta, n}, {out, n});
+        for (std::uint64_t k = 0; k < n; ++k) add(index[k], out[k]);
+        progress.Advance(n);
+        n = 0;
+    };
+    for (std::uint64_t j = first; j <= last; j += step) {
+        index[n] = j;
+        eta[n] = etas[j];
+        if (++n == kBatch) flush();
+    }
+    if (n != 0) flush();
+}
+
+// One quadrilateral's composite trapezoid sums, kept by the coarsest level each node lies
+// on, so that doubling the counts only adds a finer class of nodes.
+class TrapezoidGrid {
+  public:
+    TrapezoidGrid(const Corners& p, std::uint64_t XCount, std::uint64_t YCount)
+        : p_(p), X_(XCount), Y_(YCount), byDepth_(LevelsOf(XCount, YCount)) {}
+
+    static long double NodesOf(std::uint64_t X, std::uint64_t Y) {
+        return (static_cast<long double>(X) + 1) * (static_cast<long double>(Y) + 1);
+    }
+    long double Nodes() const { return NodesOf(X_, Y_); }
+    long double NodesAfterDoubling() const { return NodesOf(2 * X_, 2 * Y_); }
+    std::uint64_t XCount() const { return X_; }
+    std::uint64_t YCount() const { return Y_; }
+
+    void Start(NodeValues& values, Progress& progress) { Walk(values, progress, false); }
+
+    void Double(NodeValues& values, Progress& progress) {
+        X_ *= 2;
+        Y_ *= 2;
+        byDepth_.insert(byDepth_.begin(), CompensatedSum{});
+        Walk(values, progress, true);
+    }
+
+    // value[k] of the grid with the counts halved k times.
+    std::vector<long double> LevelValues() const {
+        std::vector<long double> t(byDepth_.size());
+        CompensatedSum s;
+        const long double cells = static_cast<long double>(X_) * static_cast<long double>(Y_);
+        for (std::size_t k = byDepth_.size(); k-- > 0;) {
+            s.Add(byDepth_[k]);
+            t[k] = s.Value() * std::ldexp(1.0L, 2 * static_cast<int>(k)) / cells;
+        }
+        return t;
+    }
+    long double Magnitude() const {
+        return magnitude_.Value() / (static_cast<long double>(X_) * static_cast<long double>(Y_));
+    }
+
+  private:
+    // The coarsest level index i lies on (0 for an odd i).
+    int Depth(std::uint64_t i) const {
+        const int deepest = static_cast<int>(byDepth_.size()) - 1;
+        return i == 0 ? deepest : std::min(std::countr_zero(i), deepest);
+    }
+
+    // Every node, or (newOnly) those with an odd i or an odd j.
+    void Walk(NodeValues& values, Progress& progress, bool newOnly) {
+        std::vector<long double> etas(Y_ + 1);
+        for (std::uint64_t j = 0; j <= Y_; ++j) etas[j] = Coordinate(j, Y_);
+        for (std::uint64_t i = 0; i <= X_; ++i) {
+            const bool allOfRow = !newOnly || (i & 1) != 0;
+            const long double wi = i == 0 || i == X_ ? 1 : 2;
+            const int rowDepth = Depth(i);
+            EvaluateRow(values, p_, Coordinate(i, X_), etas, allOfRow ? 0 : 1, allOfRow ? 1 : 2, Y_,
+                        progress, [&](std::uint64_t j, long double g) {
+                            const long double w = wi * (j == 0 || j == Y_ ? 1 : 2);
+                            byDepth_[std::min(rowDepth, Depth(j))].Add(w * g);
+                            magnitude_.Add(w * std::fabs(g));
+                        });
+        }
+    }
+
+    Corners p_;
+    std::uint64_t X_, Y_;
+    std::vector<CompensatedSum> byDepth_;
+    CompensatedSum magnitude_;
+};
+
+// One quadrilateral's Clenshaw-Curtis grid: every node's value is kept, as the weights of
+// the old nodes change when the counts double.
+class ClenshawCurtisGrid {
+  public:
+    ClenshawCurtisGrid(const Corners& p, std::uint64_t XCount, std::uint64_t YCount)
+        : p_(p), X_(XCount), Y_(YCount) {}
+
+    static long double NodesOf(std::uint64_t X, std::uint64_t Y) {
+        return TrapezoidGrid::NodesOf(X, Y);
+    }
+    long double Nodes() const { return NodesOf(X_, Y_); }
+    long double NodesAfterDoubling() const { return NodesOf(2 * X_, 2 * Y_); }
+    std::uint64_t XCount() const { return X_; }
+    std::uint64_t YCount() const { return Y_; }
+
+    void Start(NodeValues& values, Progress& progress) {
+        g_.assign((X_ + 1) * (Y_ + 1), 0);
+        Walk(values, progress, false);
+    }
+
+    void Double(NodeValues& values, Progress& progress) {
+        std::vector<long double> old = std::move(g_);
+        const std::uint64_t oldY = Y_;
+        X_ *= 2;
+        Y_ *= 2;
+        g_.assign((X_ + 1) * (Y_ + 1), 0);
+        for (std::uint64_t i = 0; i <= X_ / 2; ++i)
+            for (std::uint64_t j = 0; j <= oldY; ++j)
+                g_[2 * i * (Y_ + 1) + 2 * j] = old[i * (oldY + 1) + j];
+        Walk(values, progress, true);
+    }
+
+    std::vector<long double> LevelValues() const {
+        std::vector<long double> t(LevelsOf(X_, Y_));
+        for (std::size_t k = 0; k < t.size(); ++k) t[k] = Sum(k, false);
+        return t;
+    }
+    long double Magnitude() const { return Sum(0, true); }
+
+    // The Chebyshev tails of the values summed by the rule over eta (a function of xi)
+    // and over xi (a function of eta): the rule's error in each direction is that of
+    // integrating these.
+    void AddTails(std::vector<ChebyshevTail>& tails) const {
+        const std::vector<long double> wx = refine::ClenshawCurtisWeights(X_);
+        const std::vector<long double> wy = refine::ClenshawCurtisWeights(Y_);
+        std::vector<CompensatedSum> alongXi(X_ + 1), alongEta(Y_ + 1);
+        for (std::uint64_t i = 0; i <= X_; ++i) {
+            const long double* line = &g_[i * (Y_ + 1)];
+            for (std::uint64_t j = 0; j <= Y_; ++j) {
+                alongXi[i].Add(wy[j] * line[j]);
+                alongEta[j].Add(wx[i] * line[j]);
+            }
+        }
+        tails.push_back(TailOf(alongXi));
+        tails.push_back(TailOf(alongEta));
+    }
+
+  private:
+    static ChebyshevTail TailOf(const std::vector<CompensatedSum>& sums) {
+        std::vector<long double> values(sums.size());
+        for (std::size_t k = 0; k < sums.size(); ++k) values[k] = sums[k].Value();
+        return ChebyshevTailOf(values);
+    }
+
+    // The rule with the counts halved k times, on f J or (absolute) on |f J|.
+    long double Sum(std::size_t k, bool absolute) const {
+        const std::vector<long double> wx = refine::ClenshawCurtisWeights(X_ >> k);
+        const std::vector<long double> wy = refine::ClenshawCurtisWeights(Y_ >> k);
+        CompensatedSum total;
+        for (std::uint64_t i = 0; i < wx.size(); ++i) {
+            CompensatedSum row;
+            const long double* line = &g_[(i << k) * (Y_ + 1)];
+            for (std::uint64_t j = 0; j < wy.size(); ++j)
+                row.Add(wy[j] * (absolute ? std::fabs(line[j << k]) : line[j << k]));
+            total.Add(wx[i] * row.Value());
+        }
+        return total.Value();
+    }
+
+    void Walk(NodeValues& values, Progress& progress, bool newOnly) {
+        const std::vector<long double> xis = refine::ClenshawCurtisPoints(X_);
+        const std::vector<long double> etas = refine::ClenshawCurtisPoints(Y_);
+        for (std::uint64_t i = 0; i <= X_; ++i) {
+            const bool allOfRow = !newOnly || (i & 1) != 0;
+            long double* line = &g_[i * (Y_ + 1)];
+            EvaluateRow(values, p_, xis[i], etas, allOfRow ? 0 : 1, allOfRow ? 1 : 2, Y_, progress,
+                        [line](std::uint64_t j, long double g) { line[j] = g; });
+        }
+    }
+
+    Corners p_;
+    std::uint64_t X_, Y_;
+    std::vector<long double> g_;  // (X + 1) x (Y + 1), row i at i (Y + 1)
+};
+
+std::string Count(long double n) {
+    return std::to_string(static_cast<unsigned long long>(std::min<long double>(n, 1.8e19L)));
+}
+
+Levels ToLevels(const std::vector<long double>& t) {
+    Levels levels;
+    levels.count = std::min(static_cast<int>(t.size()), Levels::kMax);
+    std::copy_n(t.begin(), levels.count, levels.value.begin());
+    return levels;
+}
+
+template <class Grid>
+RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilaterals,
+                 const RefineRequest& request, const SetGaugeFn& setGauge, RefineResult result) {
+    const bool cc = request.rule == RefineRule::ClenshawCurtis;
+    const long double parts = static_cast<long double>(quadrilaterals.size());
+    const long double first = Grid::NodesOf(request.XCount, request.YCount);
+    if (cc && first > static_cast<long double>(kMaxClenshawCurtisNodes))
+        throw platform::Exception("A Clenshaw-Curtis grid of " + Count(first) +
+                                  " nodes is more than the " + Count(kMaxClenshawCurtisNodes) +
+                                  " it can keep");
+    if (cc && std::max(request.XCount, request.YCount) > kMaxClenshawCurtisCount)
+        throw platform::Exception(
+            "A Clenshaw-Curtis count of " +
+            Count(static_cast<long double>(std::max(request.XCount, request.YCount))) +
+            " is more than the " + Count(kMaxClenshawCurtisCount) + " it allows");
+    if (request.relativeTolerance && first * parts > static_cast<long double>(request.maxNodes))
+        throw platform::Exception("The first grid needs " + Count(first * parts) +
+                                  " evaluations, more than the " + Count(request.maxNodes) +
+                                  " allowed");
+
+    NodeValues values(tree);
+    Progress progress(setGauge);
+    std::vector<Grid> grids;
+    for (const Corners& q : quadrilaterals) grids.emplace_back(q, request.XCount, request.YCount);
+    progress.Add(first * parts);
+    for (Grid& g : grids) g.Start(values, progress);
+    long double nodes = first * parts;
+    result.grids = 1;
+
+    for (;;) {
+        std::vector<long double> t = grids[0].LevelValues();
+        long double magnitude = grids[0].Magnitude();
+        for (std::size_t q = 1; q < grids.size(); ++q) {
+            const std::vector<long double> more = grids[q].LevelValues();
+            for (std::size_t k = 0; k < t.size(); ++k) t[k] += more[k];
+            magnitude += grids[q].Magnitude();
+        }
+        result.levels = ToLevels(t);
+        const SumRounding rounding{static_cast<std::uint64_t>(grids[0].Nodes() * parts), magnitude,
+                                   true};
+        if constexpr (std::is_same_v<Grid, ClenshawCurtisGrid>) {
+            std::vector<ChebyshevTail> tails;
+            for (const Grid& g : grids) g.AddTails(tails);
+            result.estimate = EstimateClenshawCurtisError(result.levels, rounding, tails);
+        } else {
+            result.estimate = EstimateError(result.levels, rounding);
+        }
+        result.value = BestValue(result.estimate);
+        result.valueError = BestError(result.estimate);
+        result.XCount = grids[0].XCount();
+        result.YCount = grids[0].YCount();
+        result.nodes = values.Evaluated();
+        if (!request.relativeTolerance) break;
+
+        result.target = std::max(*request.relativeTolerance * std::fabs(result.value),
+                                 request.absoluteTolerance);
+        if (result.valueError && *result.valueError <= result.target) {
+            result.stop = RefineStop::Reached;
+            break;
+        }
+        if (result.valueError && *result.valueError <= kFloorStop * result.estimate.roundingFloor) {
+            result.stop = RefineStop::RoundingFloor;
+            break;
+        }
+        const long double next = grids[0].NodesAfterDoubling();
+        if (grids[0].XCount() >= kMaxRefinedCount || grids[0].YCount() >= kMaxRefinedCount ||
+            (cc &&
+             (next > static_cast<long double>(kMaxClenshawCurtisNodes) ||
+              2 * std::max(grids[0].XCount(), grids[0].YCount()) > kMaxClenshawCurtisCount))) {
+            result.stop = RefineStop::LargestGrid;
+            break;
+        }
+        const long double added = (next - grids[0].Nodes()) * parts;
+        if (nodes + added > static_cast<long double>(request.maxNodes)) {
+            result.stop = RefineStop::Budget;
+            break;
+        }
+        progress.Add(added);
+        for (Grid& g : grids) g.Double(values, progress);
+        nodes += added;
+        ++result.grids;
+    }
+    progress.End();
+    return result;
+}
+
+}  // namespace
+
+RefineResult Refine(Valfxy::ElemDrzewa* tree, const Corners& p, const RefineRequest& request,
+                    const SetGaugeFn& setGauge) {
+    RefineResult result;
+    result.region = ClassifyRegion(p);
+    std::vector<Corners> quadrilaterals{p};
+    switch (result.region.kind) {
+        case RegionKind::Convex:
+        case RegionKind::Degenerate:
+            break;
+        case RegionKind::Crossed:
+            throw platform::Exception(CrossedRegionMessage(result.region));
+        case RegionKind::NonConvex: {
+            const std::array<Corners, 2> triangles = SplitAtReflexCorner(p, result.region.reflex);
+            quadrilaterals.assign(triangles.begin(), triangles.end());
+            break;
+        }
+    }
+    // The plain algorithm's first step, hX = 2 / XCount, with its error.
+    if (request.XCount == 0 || request.YCount == 0) throw platform::EZeroDivide();
+    if (request.rule == RefineRule::ClenshawCurtis)
+        return Run<ClenshawCurtisGrid>(tree, quadrilaterals, request, setGauge, result);
+    return Run<TrapezoidGrid>(tree, quadrilaterals, request, setGauge, result);
+}
+
+}  // namespace quadint

@@ -1,0 +1,344 @@
+#include "picture/RegionPicture.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPen>
+#include <QPolygonF>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+
+#include "picture/RegionScene.h"
+
+namespace quadint::picture {
+namespace {
+
+constexpr QRgb kTickColour = 0xFF4A5563;
+constexpr QRgb kFrameColour = 0xFFC9CED6;
+constexpr QRgb kTickLineColour = 0xFFEEF1F5;
+constexpr QRgb kZeroAxisColour = 0xFFB4BCC6;
+
+const char* const kCornerNames[4] = {"P1", "P2", "P3", "P4"};
+
+QColor Colour(QRgb rgba) {
+    return QColor::fromRgba(rgba);
+}
+
+QPen Pen(QRgb rgba, double width, Qt::PenStyle style = Qt::SolidLine) {
+    return QPen(Colour(rgba), width, style, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// A one-pixel line on a pixel's centre stays sharp with antialiasing on.
+double Crisp(double v) {
+    return std::floor(v) + 0.5;
+}
+
+// The font grows with the picture, within what stays readable.
+QFont PictureFont(const QRectF& target) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    const double side = std::min(target.width(), target.height());
+    font.setPixelSize(std::clamp(static_cast<int>(std::lround(side / 46)), 10, 14));
+    return font;
+}
+
+// Saves the painter's state for the life of a scope.
+class SavedState {
+  public:
+    explicit SavedState(QPainter& painter) : painter_(painter) { painter_.save(); }
+    ~SavedState() { painter_.restore(); }
+    SavedState(const SavedState&) = delete;
+    SavedState& operator=(const SavedState&) = delete;
+
+  private:
+    QPainter& painter_;
+};
+
+struct CaptionLine {
+    QString text;
+    QFont font;
+    QRgb colour;
+};
+
+// Draws the lines wrapped to the area's width, one under the other; returns the bottom.
+double PaintCaption(QPainter& painter, const QRectF& area, const std::vector<CaptionLine>& lines) {
+    double y = area.top();
+    for (const CaptionLine& line : lines) {
+        painter.setFont(line.font);
+        painter.setPen(Colour(line.colour));
+        const QRectF box(area.left(), y, area.width(), 1e5);
+        QRectF used;
+        painter.drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, line.text, &used);
+        y = used.bottom() + 1;
+    }
+    return y;
+}
+
+QPointF Unit(QPointF v) {
+    const double length = std::hypot(v.x(), v.y());
+    return length > 1e-9 ? v / length : QPointF();
+}
+
+// Where a corner's label goes: outwards along the bisector of its angle (inwards at a
+// reflex corner, where the outside is), else away from the middle, else up and right.
+QPointF LabelDirection(const std::array<QPointF, 4>& px, int k, bool reflex, QPointF middle) {
+    const QPointF sum = Unit(px[(k + 3) % 4] - px[k]) + Unit(px[(k + 1) % 4] - px[k]);
+    QPointF direction = Unit(reflex ? sum : -sum);
+    if (direction.isNull()) direction = Unit(px[k] - middle);
+    if (direction.isNull()) direction = QPointF(M_SQRT1_2, -M_SQRT1_2);
+    return direction;
+}
+
+}  // namespace
+
+DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const CalculationInput& input,
+                        const PictureOptions& options) {
+    const SavedState saved(painter);
+    const RegionScene scene = MakeScene(input);
+    DrawnRegion drawn;
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setClipRect(target);
+    painter.fillRect(target, Qt::white);
+
+    const QFont font = PictureFont(target);
+    QFont bold = font, italic = font;
+    bold.setBold(true);
+    italic.setItalic(true);
+    const QFontMetricsF metrics(font);
+    const double em = font.pixelSize();
+    const double pad = std::round(em * 0.9);
+    const QRectF area = target.adjusted(pad, pad, -pad, -pad);
+
+    const bool crossed = scene.region.kind == RegionKind::Crossed;
+    std::vector<CaptionLine> lines{{QString::fromStdString(scene.title), bold,
+                                    crossed || !scene.finite ? kCrossingColour : kInkColour}};
+    if (scene.finite) lines.push_back({QString::fromStdString(scene.gridLine), font, kTickColour});
+    if (!options.note.empty())
+        lines.push_back({QString::fromStdString(options.note), italic, kCrossingColour});
+    for (const CaptionLine& line : lines) drawn.caption << line.text;
+    const double captionBottom = PaintCaption(painter, area, lines);
+
+    // The plot: a row above it for the name "y", the x numbers below, the y numbers to
+    // its left, room for the name "x" to its right.
+    const double tick = std::round(em * 0.4);
+    const double gap = std::round(em * 0.4);
+    const double top = captionBottom + gap + metrics.height();
+    const double bottom = area.bottom() - metrics.height() - tick - gap;
+    const double right = area.right() - metrics.horizontalAdvance(QStringLiteral("x")) - 2 * gap;
+    if (!scene.finite || bottom - top < em * 4 || right - area.left() < em * 10) return drawn;
+
+    const auto labelWidth = [&](const std::string& s) {
+        return metrics.horizontalAdvance(QString::fromStdString(s));
+    };
+    const auto labelHeight = [&](const std::string&) { return metrics.height(); };
+    const char separator = options.decimalSeparator;
+    // The y numbers' width decides the plot's, which decides the numbers: settle it.
+    double yNumbersWidth = metrics.horizontalAdvance(QStringLiteral("-0.0"));
+    QRectF plot;
+    View view;
+    std::vector<Tick> yTicks;
+    for (int pass = 0; pass < 3; ++pass) {
+        plot =
+            QRectF(QPointF(std::round(area.left() + yNumbersWidth + tick + gap), std::round(top)),
+                   QPointF(std::round(right), std::round(bottom)));
+        view =
+            FitView(scene.corners, plot.left(), plot.top(), plot.width(), plot.height(), em * 2.4);
+        yTicks = AxisTicks(view.minY, view.MaxY(), plot.bottom(), -1, view.pixelsPerUnit, em * 3,
+                           separator, labelHeight);
+        double widest = metrics.horizontalAdvance(QStringLiteral("0"));
+        for (const Tick& t : yTicks) widest = std::max(widest, labelWidth(t.label));
+        if (std::fabs(widest - yNumbersWidth) < 0.5) break;
+        yNumbersWidth = widest;
+    }
+    const std::vector<Tick> xTicks = AxisTicks(view.minX, view.MaxX(), plot.left(), 1,
+                                               view.pixelsPerUnit, em * 4, separator, labelWidth);
+    drawn.plot = plot;
+    drawn.xTicks = static_cast<int>(xTicks.size());
+    drawn.yTicks = static_cast<int>(yTicks.size());
+
+    // Axes: light lines at the ticks, darker ones through the origin, the frame.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(Pen(kTickLineColour, 1));
+    for (const Tick& t : xTicks)
+        painter.drawLine(QPointF(Crisp(t.pixel), plot.top()),
+                         QPointF(Crisp(t.pixel), plot.bottom()));
+    for (const Tick& t : yTicks)
+        painter.drawLine(QPointF(plot.left(), Crisp(t.pixel)),
+                         QPointF(plot.right(), Crisp(t.pixel)));
+    painter.setPen(Pen(kZeroAxisColour, 1));
+    if (view.minX < 0 && 0 < view.MaxX()) {
+        const double x = Crisp(view.PixelX(0));
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    }
+    if (view.minY < 0 && 0 < view.MaxY()) {
+        const double y = Crisp(view.PixelY(0));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+    painter.setPen(Pen(kFrameColour, 1));
+    painter.drawRect(plot.adjusted(0.5, 0.5, -0.5, -0.5));
+
+    painter.setFont(font);
+    painter.setPen(Pen(kTickColour, 1));
+    for (const Tick& t : xTicks) {
+        const double x = Crisp(t.pixel);
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + tick));
+        painter.drawText(QRectF(x - 200, plot.bottom() + tick + 1, 400, metrics.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(t.label));
+    }
+    for (const Tick& t : yTicks) {
+        const double y = Crisp(t.pixel);
+        painter.drawLine(QPointF(plot.left() - tick, y), QPointF(plot.left(), y));
+        painter.drawText(QRectF(target.left(), y - metrics.height() / 2,
+                                plot.left() - tick - gap / 2 - target.left(), metrics.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(t.label));
+    }
+    painter.setFont(italic);
+    painter.drawText(
+        QRectF(plot.right() + gap, plot.bottom() - metrics.height() / 2, 100, metrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("x"));
+    painter.drawText(QRectF(target.left(), plot.top() - gap / 2 - metrics.height(),
+                            plot.left() - gap - target.left(), metrics.height()),
+                     Qt::AlignRight | Qt::AlignBottom, QStringLiteral("y"));
+
+    // The region, clipped to the plot.
+    painter.setClipRect(plot);
+    const auto at = [&](const WorldPoint& p) {
+        return QPointF(view.PixelX(p.x), view.PixelY(p.y));
+    };
+    const auto polygon = [&](const std::array<WorldPoint, 4>& c) {
+        return QPolygonF({at(c[0]), at(c[1]), at(c[2]), at(c[3])});
+    };
+    const QRgb fills[2] = {kFillColour, kSecondFillColour};
+    const QRgb grids[2] = {kGridColour, kSecondGridColour};
+    for (std::size_t k = 0; k < scene.parts.size() && k < 2; ++k) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Colour(fills[k]));
+        painter.drawPolygon(polygon(scene.parts[k].corners));
+    }
+    painter.setBrush(Qt::NoBrush);
+    for (std::size_t k = 0; k < scene.parts.size() && k < 2; ++k) {
+        painter.setPen(Pen(grids[k], 1));
+        for (const Segment& s : scene.parts[k].lines) painter.drawLine(at(s.a), at(s.b));
+    }
+
+    std::array<QPointF, 4> px;
+    for (int k = 0; k < 4; ++k) px[k] = at(scene.corners[k]);
+    drawn.corners = px;
+    if (crossed) {
+        painter.setPen(Pen(kCrossedSideColour, 1.5, Qt::DashLine));
+        painter.drawPolygon(QPolygonF({px[0], px[1], px[2], px[3]}));
+        painter.setPen(Pen(kCrossingColour, 3.5));
+        for (int side : scene.crossingSides) painter.drawLine(px[side], px[(side + 1) % 4]);
+        painter.setPen(Pen(kCrossingColour, 2));
+        painter.setBrush(Qt::white);
+        for (const WorldPoint& p : scene.crossingPoints) painter.drawEllipse(at(p), 5, 5);
+        painter.setBrush(Qt::NoBrush);
+    } else {
+        painter.setPen(Pen(kOutlineColour, 2));
+        painter.drawPolygon(QPolygonF({px[0], px[1], px[2], px[3]}));
+    }
+    const int reflex = scene.region.kind == RegionKind::NonConvex ? scene.region.reflex : -1;
+    if (scene.diagonal) {
+        painter.setPen(Pen(kDiagonalColour, 2.5));
+        painter.drawLine(at(scene.diagonal->a), at(scene.diagonal->b));
+        painter.setPen(Pen(kDiagonalColour, 2));
+        painter.drawEllipse(px[reflex], em * 0.7, em * 0.7);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Colour(kInkColour));
+    for (const QPointF& p : px) painter.drawEllipse(p, 3.5, 3.5);
+
+    // The corners' names, corners that coincide on the picture under one label.
+    const QFontMetricsF boldMetrics(bold);
+    const QPointF middle = (px[0] + px[1] + px[2] + px[3]) / 4;
+    painter.setFont(bold);
+    bool named[4] = {false, false, false, false};
+    for (int k = 0; k < 4; ++k) {
+        if (named[k]) continue;
+        QString text = QString::fromLatin1(kCornerNames[k]);
+        for (int j = k + 1; j < 4; ++j) {
+            if (!named[j] && std::hypot(px[j].x() - px[k].x(), px[j].y() - px[k].y()) < 2) {
+                text += QStringLiteral(", ") + QString::fromLatin1(kCornerNames[j]);
+                named[j] = true;
+            }
+        }
+        const QPointF direction = LabelDirection(px, k, k == reflex, middle);
+        const QSizeF size = boldMetrics.size(0, text) + QSizeF(6, 2);
+        // Along the direction just far enough for the box to clear the corner by `clear`
+        // pixels in x or in y, whichever comes first.
+        const double clear = em * 0.5;
+        double distance = 1e9;
+        if (std::fabs(direction.x()) > 1e-6)
+            distance = std::min(distance, (size.width() / 2 + clear) / std::fabs(direction.x()));
+        if (std::fabs(direction.y()) > 1e-6)
+            distance = std::min(distance, (size.height() / 2 + clear) / std::fabs(direction.y()));
+        const QPointF centre = px[k] + direction * distance;
+        QRectF box(centre - QPointF(size.width() / 2, size.height() / 2), size);
+        box.moveLeft(std::clamp(box.left(), plot.left() + 2, plot.right() - 2 - box.width()));
+        box.moveTop(std::clamp(box.top(), plot.top() + 2, plot.bottom() - 2 - box.height()));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 215));
+        painter.drawRoundedRect(box, 3, 3);
+        painter.setPen(Colour(kInkColour));
+        painter.drawText(box, Qt::AlignCenter, text);
+        drawn.labels.push_back({text, box});
+    }
+    return drawn;
+}
+
+void PaintNote(QPainter& painter, const QRectF& target, const std::string& note) {
+    const SavedState saved(painter);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setClipRect(target);
+    painter.fillRect(target, Qt::white);
+    QFont italic = PictureFont(target);
+    italic.setItalic(true);
+    const double pad = std::round(italic.pixelSize() * 0.9);
+    PaintCaption(painter, target.adjusted(pad, pad, -pad, -pad),
+                 {{QString::fromStdString(note), italic, kCrossingColour}});
+}
+
+QImage RenderRegionImage(const CalculationInput& input, QSize size, const PictureOptions& options) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintRegion(painter, QRectF(QPointF(0, 0), size), input, options);
+    return image;
+}
+
+QByteArray EncodeRegionPicture(PictureFormat format, const CalculationInput& input,
+                               const PictureOptions& options, QSize size) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (format == PictureFormat::Png) {
+        if (!RenderRegionImage(input, size, options).save(&buffer, "PNG"))
+            throw PictureError("cannot encode the picture as PNG");
+        return buffer.data();
+    }
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    // At the web's 96 pixels to the inch a viewer shows it at the size it was drawn for.
+    svg.setResolution(96);
+    svg.setTitle(QStringLiteral("The region B"));
+    const RegionScene scene = MakeScene(input);
+    svg.setDescription(QString::fromStdString(scene.title + " " + scene.gridLine));
+    {
+        QPainter painter(&svg);
+        if (!painter.isActive()) throw PictureError("cannot start the SVG picture");
+        PaintRegion(painter, QRectF(QPointF(0, 0), size), input, options);
+    }
+    return buffer.data();
+}
+
+void WriteRegionPicture(const std::string& file, const CalculationInput& input,
+                        const PictureOptions& options, QSize size) {
+    const PictureFormat format = PictureFormatOf(file);
+    const QByteArray bytes = EncodeRegionPicture(format, input, options, size);
+    WriteFileBytes(file,
+                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace quadint::picture
