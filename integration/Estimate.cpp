@@ -58,7 +58,7 @@ constexpr long double kGeometricTailSafety = 4;
 // overflowed, which leaves the estimate without it.
 std::vector<long double> FiniteLevels(const Levels& levels) {
     std::vector<long double> t;
-    for (int k = 0; k < levels.count && k < Levels::kMax; ++k) {
+    for (std::size_t k = 0; k < LevelIndex(levels.count); ++k) {
         if (!std::isfinite(levels.value[k])) break;
         t.push_back(levels.value[k]);
     }

@@ -59,7 +59,7 @@ std::string EstimateDetail(const ErrorEstimate& e, const Levels& levels, RegionK
                            char decimalSeparator) {
     std::string detail = std::string("Region: ") + RegionName(region) + "\n";
     detail += "Levels: " + std::to_string(levels.count) + "\n";
-    for (int k = 0; k < levels.count; ++k)
+    for (std::size_t k = 0; k < LevelIndex(levels.count); ++k)
         detail += "  grid / " + std::to_string(1u << k) + ": " +
                   platform::FloatToStr(levels.value[k], decimalSeparator) + "\n";
     if (e.observedOrder)

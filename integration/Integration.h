@@ -7,7 +7,9 @@
 // has been joined, and nothing of the calculation survives it.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -56,6 +58,11 @@ struct Levels {
     int count = 0;
     std::array<long double, kMax> value{};
 };
+
+// Level k's index into Levels::value; a count beyond the array is held to it.
+constexpr std::size_t LevelIndex(int k) {
+    return static_cast<std::size_t>(std::clamp(k, 0, Levels::kMax));
+}
 
 // How many levels the counts hold: 1 for an odd count, up to Levels::kMax.
 int LevelCount(std::uint64_t XCount, std::uint64_t YCount);

@@ -35,7 +35,7 @@ struct LevelSums {
     // The same for levels 2 and deeper only.
     void AddFromLevel2(long double term, int rowLevel, std::uint64_t j) {
         const int deepest = j == 0 ? rowLevel : std::min(rowLevel, std::countr_zero(j));
-        for (int k = 2; k <= deepest; ++k) sum[k] = term + sum[k];
+        for (std::size_t k = 2; k <= LevelIndex(deepest); ++k) sum[k] = term + sum[k];
     }
 };
 
@@ -45,8 +45,10 @@ inline void FinishLevels(const LevelSums& sums, long double result, long double 
                          Levels& out) {
     out.count = sums.count;
     out.value[0] = result;
-    for (int k = 1; k < sums.count; ++k)
-        out.value[k] = sums.sum[k] * std::ldexp(hX, k) * std::ldexp(hY, k) * 0.25L;
+    for (int k = 1; k < sums.count; ++k) {
+        const std::size_t i = LevelIndex(k);
+        out.value[i] = sums.sum[i] * std::ldexp(hX, k) * std::ldexp(hY, k) * 0.25L;
+    }
 }
 
 }  // namespace quadint

@@ -56,7 +56,7 @@ Region ClassifyRegion(const Corners& p) {
     const std::array<Point, 4> c = Points(p);
     Region r;
     int positive = 0, negative = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         r.turns[k] = Turn(c[(k + 3) % 4], c[k], c[(k + 1) % 4]);
         positive += r.turns[k] > 0;
         negative += r.turns[k] < 0;
@@ -99,10 +99,11 @@ const char* RegionName(RegionKind kind) {
 
 std::array<Corners, 2> SplitAtReflexCorner(const Corners& p, int reflex) {
     const std::array<Point, 4> c = Points(p);
-    const Point& r = c[reflex];
-    const Point& next = c[(reflex + 1) % 4];
-    const Point& o = c[(reflex + 2) % 4];
-    const Point& previous = c[(reflex + 3) % 4];
+    const auto corner = [&](int k) -> const Point& { return c[static_cast<std::size_t>(k % 4)]; };
+    const Point& r = corner(reflex);
+    const Point& next = corner(reflex + 1);
+    const Point& o = corner(reflex + 2);
+    const Point& previous = corner(reflex + 3);
     const auto triangle = [&](const Point& side) {
         return Corners{r.x, r.y, side.x, side.y, o.x, o.y, o.x, o.y};
     };

@@ -63,7 +63,8 @@ RegionIntegral IntegrateOverRegion(const Corners& p, std::uint64_t XCount, std::
     const long double b = rule(triangles[1], std::ref(secondGauge), &second);
     out.value = Valfxy::arith::Add(a, b);
     out.levels.count = first.count;
-    for (int k = 0; k < first.count; ++k) out.levels.value[k] = first.value[k] + second.value[k];
+    for (std::size_t k = 0; k < LevelIndex(first.count); ++k)
+        out.levels.value[k] = first.value[k] + second.value[k];
     out.levels.value[0] = out.value;
     out.nodes = Nodes(XCount, YCount, 2);
     return out;

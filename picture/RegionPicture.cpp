@@ -82,7 +82,8 @@ QPointF Unit(QPointF v) {
 
 // Where a corner's label goes: outwards along the bisector of its angle (inwards at a
 // reflex corner, where the outside is), else away from the middle, else up and right.
-QPointF LabelDirection(const std::array<QPointF, 4>& px, int k, bool reflex, QPointF middle) {
+QPointF LabelDirection(const std::array<QPointF, 4>& px, std::size_t k, bool reflex,
+                       QPointF middle) {
     const QPointF sum = Unit(px[(k + 3) % 4] - px[k]) + Unit(px[(k + 1) % 4] - px[k]);
     QPointF direction = Unit(reflex ? sum : -sum);
     if (direction.isNull()) direction = Unit(px[k] - middle);
@@ -223,13 +224,13 @@ DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const Calculati
     }
 
     std::array<QPointF, 4> px;
-    for (int k = 0; k < 4; ++k) px[k] = at(scene.corners[k]);
+    for (std::size_t k = 0; k < 4; ++k) px[k] = at(scene.corners[k]);
     drawn.corners = px;
     if (crossed) {
         painter.setPen(Pen(kCrossedSideColour, 1.5, Qt::DashLine));
         painter.drawPolygon(QPolygonF({px[0], px[1], px[2], px[3]}));
         painter.setPen(Pen(kCrossingColour, 3.5));
-        for (int side : scene.crossingSides) painter.drawLine(px[side], px[(side + 1) % 4]);
+        for (std::size_t side : scene.crossingSides) painter.drawLine(px[side], px[(side + 1) % 4]);
         painter.setPen(Pen(kCrossingColour, 2));
         painter.setBrush(Qt::white);
         for (const WorldPoint& p : scene.crossingPoints) painter.drawEllipse(at(p), 5, 5);
@@ -238,7 +239,10 @@ DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const Calculati
         painter.setPen(Pen(kOutlineColour, 2));
         painter.drawPolygon(QPolygonF({px[0], px[1], px[2], px[3]}));
     }
-    const int reflex = scene.region.kind == RegionKind::NonConvex ? scene.region.reflex : -1;
+    // NonConvex: the reflex corner; 4 (no corner) otherwise.
+    const std::size_t reflex = scene.region.kind == RegionKind::NonConvex
+                                   ? static_cast<std::size_t>(scene.region.reflex)
+                                   : 4;
     if (scene.diagonal) {
         painter.setPen(Pen(kDiagonalColour, 2.5));
         painter.drawLine(at(scene.diagonal->a), at(scene.diagonal->b));
@@ -254,10 +258,10 @@ DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const Calculati
     const QPointF middle = (px[0] + px[1] + px[2] + px[3]) / 4;
     painter.setFont(bold);
     bool named[4] = {false, false, false, false};
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         if (named[k]) continue;
         QString text = QString::fromLatin1(kCornerNames[k]);
-        for (int j = k + 1; j < 4; ++j) {
+        for (std::size_t j = k + 1; j < 4; ++j) {
             if (!named[j] && std::hypot(px[j].x() - px[k].x(), px[j].y() - px[k].y()) < 2) {
                 text += QStringLiteral(", ") + QString::fromLatin1(kCornerNames[j]);
                 named[j] = true;

@@ -12,7 +12,7 @@ const char* const kCornerNames[4] = {"P1", "P2", "P3", "P4"};
 std::array<WorldPoint, 4> WorldCorners(const Corners& p) {
     const std::array<long double, 4> xs = CornerXs(p), ys = CornerYs(p);
     std::array<WorldPoint, 4> w;
-    for (int k = 0; k < 4; ++k) w[k] = {xs[k] / kWorldScale, ys[k] / kWorldScale};
+    for (std::size_t k = 0; k < 4; ++k) w[k] = {xs[k] / kWorldScale, ys[k] / kWorldScale};
     return w;
 }
 
@@ -198,11 +198,14 @@ RegionScene MakeScene(const CalculationInput& input) {
         case RegionKind::NonConvex:
             for (const Corners& triangle : SplitAtReflexCorner(input.corners, r.reflex))
                 scene.parts.push_back(MakePart(WorldCorners(triangle), input.XCount, input.YCount));
-            scene.diagonal = Segment{scene.corners[r.reflex], scene.corners[(r.reflex + 2) % 4]};
+            {
+                const auto reflex = static_cast<std::size_t>(r.reflex);
+                scene.diagonal = Segment{scene.corners[reflex], scene.corners[(reflex + 2) % 4]};
+            }
             break;
         case RegionKind::Crossed: {
             const auto& c = scene.corners;
-            for (int side : {0, 1}) {
+            for (std::size_t side : {0u, 1u}) {
                 if (side == 0 ? !r.sides02Meet : !r.sides13Meet) continue;
                 scene.crossingSides.push_back(side);
                 scene.crossingSides.push_back(side + 2);

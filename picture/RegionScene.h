@@ -48,7 +48,7 @@ struct RegionScene {
     std::array<WorldPoint, 4> corners;
     std::vector<GridPart> parts;             // one; two for a non-convex B; none for a crossed one
     std::optional<Segment> diagonal;         // non-convex: the split
-    std::vector<int> crossingSides;          // crossed: the sides that meet (0..3)
+    std::vector<std::size_t> crossingSides;  // crossed: the sides that meet (0..3)
     std::vector<WorldPoint> crossingPoints;  // crossed: where they cross, where it is one point
     bool hasArea = true;
     std::string title;     // what B is, and what quadint does with it

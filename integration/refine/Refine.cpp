@@ -84,7 +84,7 @@ void EvaluateRow(NodeValues& values, const Corners& p, long double xi,
 class TrapezoidGrid {
   public:
     TrapezoidGrid(const Corners& p, std::uint64_t XCount, std::uint64_t YCount)
-        : p_(p), X_(XCount), Y_(YCount), byDepth_(LevelsOf(XCount, YCount)) {}
+        : p_(p), X_(XCount), Y_(YCount), byDepth_(LevelIndex(LevelsOf(XCount, YCount))) {}
 
     static long double NodesOf(std::uint64_t X, std::uint64_t Y) {
         return (static_cast<long double>(X) + 1) * (static_cast<long double>(Y) + 1);
@@ -136,7 +136,7 @@ class TrapezoidGrid {
             EvaluateRow(values, p_, Coordinate(i, X_), etas, allOfRow ? 0 : 1, allOfRow ? 1 : 2, Y_,
                         progress, [&](std::uint64_t j, long double g) {
                             const long double w = wi * (j == 0 || j == Y_ ? 1 : 2);
-                            byDepth_[std::min(rowDepth, Depth(j))].Add(w * g);
+                            byDepth_[LevelIndex(std::min(rowDepth, Depth(j)))].Add(w * g);
                             magnitude_.Add(w * std::fabs(g));
                         });
         }
@@ -181,7 +181,7 @@ class ClenshawCurtisGrid {
     }
 
     std::vector<long double> LevelValues() const {
-        std::vector<long double> t(LevelsOf(X_, Y_));
+        std::vector<long double> t(LevelIndex(LevelsOf(X_, Y_)));
         for (std::size_t k = 0; k < t.size(); ++k) t[k] = Sum(k, false);
         return t;
     }

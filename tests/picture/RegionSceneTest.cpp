@@ -238,7 +238,7 @@ TEST(MakeScene, EachKindAndItsCaption) {
         CalculationInput input;
         RegionKind kind;
         std::size_t parts;
-        std::vector<int> crossingSides;
+        std::vector<std::size_t> crossingSides;
         std::size_t crossingPoints;
         const char* inTitle;
         const char* inGrid;
