@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "integration/ExactSign.h"
+#include "platform/Exceptions.h"
 
 namespace quadint {
 namespace {
@@ -108,6 +109,26 @@ std::array<Corners, 2> SplitAtReflexCorner(const Corners& p, int reflex) {
         return Corners{r.x, r.y, side.x, side.y, o.x, o.y, o.x, o.y};
     };
     return {triangle(next), triangle(previous)};
+}
+
+std::vector<Corners> RegionParts(const Corners& p, const Region& region) {
+    switch (region.kind) {
+        case RegionKind::Convex:
+        case RegionKind::Degenerate:
+            return {p};
+        case RegionKind::NonConvex: {
+            const std::array<Corners, 2> triangles = SplitAtReflexCorner(p, region.reflex);
+            return {triangles.begin(), triangles.end()};
+        }
+        case RegionKind::Crossed:
+            break;
+    }
+    return {};
+}
+
+std::vector<Corners> PartsToIntegrate(const Corners& p, const Region& region) {
+    if (region.kind == RegionKind::Crossed) throw platform::Exception(CrossedRegionMessage(region));
+    return RegionParts(p, region);
 }
 
 std::string CrossedRegionMessage(const Region& region) {

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "integration/Integration.h"
 
@@ -49,6 +50,14 @@ int TurnSign(long double ax, long double ay, long double bx, long double by, lon
 // (R, V, O, O), N and V being R's neighbours in the order given. Listing the corners
 // the other way round gives the same two triangles, the other one first.
 std::array<Corners, 2> SplitAtReflexCorner(const Corners& p, int reflex);
+
+// What a rule integrates over to integrate over B: B itself when convex or degenerate,
+// its two triangles (SplitAtReflexCorner) when non-convex, nothing when crossed.
+std::vector<Corners> RegionParts(const Corners& p, const Region& region);
+
+// RegionParts, refusing a crossed B with a platform::Exception (CrossedRegionMessage)
+// before anything is evaluated.
+std::vector<Corners> PartsToIntegrate(const Corners& p, const Region& region);
 
 // The refusal of a crossed region, naming the sides that meet, e.g. "The corners are not
 // in order around B: its sides P2P3 and P4P1 cross".

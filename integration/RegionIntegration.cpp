@@ -1,7 +1,6 @@
 #include "integration/RegionIntegration.h"
 
 #include "formula/Arithmetic.h"
-#include "platform/Exceptions.h"
 
 namespace quadint {
 namespace {
@@ -45,18 +44,13 @@ RegionIntegral IntegrateOverRegion(const Corners& p, std::uint64_t XCount, std::
                                    const SetGaugeFn& setGauge, const QuadrilateralRule& rule) {
     RegionIntegral out;
     out.region = ClassifyRegion(p);
-    switch (out.region.kind) {
-        case RegionKind::Convex:
-        case RegionKind::Degenerate:
-            out.value = rule(p, setGauge, &out.levels);
-            out.nodes = Nodes(XCount, YCount, 1);
-            return out;
-        case RegionKind::Crossed:
-            throw platform::Exception(CrossedRegionMessage(out.region));
-        case RegionKind::NonConvex:
-            break;
+    const std::vector<Corners> parts = PartsToIntegrate(p, out.region);
+    if (parts.size() == 1) {
+        out.value = rule(parts[0], setGauge, &out.levels);
+        out.nodes = Nodes(XCount, YCount, 1);
+        return out;
     }
-    const std::array<Corners, 2> triangles = SplitAtReflexCorner(p, out.region.reflex);
+    const std::vector<Corners>& triangles = parts;
     Levels first, second;
     HalfGauge firstGauge(setGauge, 0, XCount, YCount), secondGauge(setGauge, 1, XCount, YCount);
     const long double a = rule(triangles[0], std::ref(firstGauge), &first);

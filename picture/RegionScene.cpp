@@ -190,19 +190,17 @@ RegionScene MakeScene(const CalculationInput& input) {
     const Region& r = scene.region;
     scene.hasArea = std::any_of(r.turns.begin(), r.turns.end(), [](int t) { return t != 0; });
 
+    for (const Corners& part : RegionParts(input.corners, r))
+        scene.parts.push_back(MakePart(WorldCorners(part), input.XCount, input.YCount));
     switch (r.kind) {
         case RegionKind::Convex:
         case RegionKind::Degenerate:
-            scene.parts.push_back(MakePart(scene.corners, input.XCount, input.YCount));
             break;
-        case RegionKind::NonConvex:
-            for (const Corners& triangle : SplitAtReflexCorner(input.corners, r.reflex))
-                scene.parts.push_back(MakePart(WorldCorners(triangle), input.XCount, input.YCount));
-            {
-                const auto reflex = static_cast<std::size_t>(r.reflex);
-                scene.diagonal = Segment{scene.corners[reflex], scene.corners[(reflex + 2) % 4]};
-            }
+        case RegionKind::NonConvex: {
+            const auto reflex = static_cast<std::size_t>(r.reflex);
+            scene.diagonal = Segment{scene.corners[reflex], scene.corners[(reflex + 2) % 4]};
             break;
+        }
         case RegionKind::Crossed: {
             const auto& c = scene.corners;
             for (std::size_t side : {0u, 1u}) {

@@ -346,19 +346,7 @@ RefineResult Refine(Valfxy::ElemDrzewa* tree, const Corners& p, const RefineRequ
                     const SetGaugeFn& setGauge) {
     RefineResult result;
     result.region = ClassifyRegion(p);
-    std::vector<Corners> quadrilaterals{p};
-    switch (result.region.kind) {
-        case RegionKind::Convex:
-        case RegionKind::Degenerate:
-            break;
-        case RegionKind::Crossed:
-            throw platform::Exception(CrossedRegionMessage(result.region));
-        case RegionKind::NonConvex: {
-            const std::array<Corners, 2> triangles = SplitAtReflexCorner(p, result.region.reflex);
-            quadrilaterals.assign(triangles.begin(), triangles.end());
-            break;
-        }
-    }
+    const std::vector<Corners> quadrilaterals = PartsToIntegrate(p, result.region);
     // The plain algorithm's first step, hX = 2 / XCount, with its error.
     if (request.XCount == 0 || request.YCount == 0) throw platform::EZeroDivide();
     if (request.rule == RefineRule::ClenshawCurtis)
