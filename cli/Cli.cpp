@@ -52,7 +52,7 @@ Report Calculate(const Options& options, const Console& console) {
     // The window's order: the formula first, then the fields, then the integration.
     const Valfxy::OwnedTree tree(platform::Utf8ToCp1250(formula));
     CalculationInput input = ConvertFields(ToCp1250(options.fields), console.decimalSeparator);
-    if (options.plotFile) WriteRegionPlot(*options.plotFile, input);
+    if (options.plotFile) WriteRegionPlot(*options.plotFile, input, console.decimalSeparator);
 
     // The gauge moves only for grids of more than 10000 cells (unsigned 64-bit product);
     // a tolerance run chooses its grids, so its budget decides.

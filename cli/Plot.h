@@ -7,8 +7,8 @@
 
 namespace quadint::cli {
 
-// Writes the picture to `file` (.svg or .png by its extension); raises
-// platform::Exception when it cannot.
-void WriteRegionPlot(const std::string& file, const CalculationInput& input);
+// Writes the picture to `file` (.svg or .png by its extension), its numbers with the
+// console's decimal separator; raises platform::Exception when it cannot.
+void WriteRegionPlot(const std::string& file, const CalculationInput& input, char decimalSeparator);
 
 }  // namespace quadint::cli

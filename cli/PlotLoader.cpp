@@ -49,9 +49,10 @@ PlotEntry LoadEntry() {
 
 }  // namespace
 
-void WriteRegionPlot(const std::string& file, const CalculationInput& input) {
+void WriteRegionPlot(const std::string& file, const CalculationInput& input,
+                     char decimalSeparator) {
     std::string error;
-    if (!LoadEntry()(file, input, error)) throw platform::Exception(error);
+    if (!LoadEntry()(file, input, decimalSeparator, error)) throw platform::Exception(error);
 }
 
 }  // namespace quadint::cli

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "picture/RegionPicture.h"
-#include "platform/Conversions.h"
 #include "platform/Cp1250.h"
 #include "platform/Exceptions.h"
 
@@ -80,18 +79,13 @@ class DrawingApplication {
 
 }  // namespace
 
-void DrawRegionPlot(const std::string& file, const CalculationInput& input) {
+void DrawRegionPlot(const std::string& file, const CalculationInput& input, char decimalSeparator) {
     try {
-        const picture::PictureFormat format = picture::PictureFormatOf(file);
-        QByteArray bytes;
-        {
-            const DrawingApplication application;
-            bytes = picture::EncodeRegionPicture(
-                format, input,
-                {.decimalSeparator = platform::LocaleDecimalSeparator(), .note = {}});
-        }
-        picture::WriteFileBytes(
-            file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        // A name the picture cannot take is refused before Qt starts.
+        picture::PictureFormatOf(file);
+        const DrawingApplication application;
+        picture::WriteRegionPicture(file, input,
+                                    {.decimalSeparator = decimalSeparator, .note = {}});
     } catch (const picture::PictureError& e) {
         // The messages travel in the engine's code page; the name came in UTF-8.
         throw platform::Exception(platform::Utf8ToCp1250(std::string("quadint-cli: ") + e.what()));
@@ -101,10 +95,11 @@ void DrawRegionPlot(const std::string& file, const CalculationInput& input) {
 }  // namespace quadint::cli
 
 extern "C" [[gnu::visibility("default")]] bool quadint_plot_write(
-    const std::string& file, const quadint::CalculationInput& input, std::string& error) {
+    const std::string& file, const quadint::CalculationInput& input, char decimalSeparator,
+    std::string& error) {
     // No exception crosses the module's edge: the loader turns the text into its own.
     try {
-        quadint::cli::DrawRegionPlot(file, input);
+        quadint::cli::DrawRegionPlot(file, input, decimalSeparator);
         return true;
     } catch (const std::exception& e) {
         error = e.what();

@@ -8,14 +8,14 @@
 
 namespace quadint::cli {
 
-// Writes the picture to `file` (.svg or .png by its extension); raises
-// platform::Exception when it cannot.
-void DrawRegionPlot(const std::string& file, const CalculationInput& input);
+// Writes the picture to `file` (.svg or .png by its extension), its numbers with
+// `decimalSeparator`; raises platform::Exception when it cannot.
+void DrawRegionPlot(const std::string& file, const CalculationInput& input, char decimalSeparator);
 
 }  // namespace quadint::cli
 
 // DrawRegionPlot with its error as text: true when the file was written.
 extern "C" bool quadint_plot_write(const std::string& file, const quadint::CalculationInput& input,
-                                   std::string& error);
+                                   char decimalSeparator, std::string& error);
 
 inline constexpr const char* kPlotEntryName = "quadint_plot_write";

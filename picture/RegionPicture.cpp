@@ -338,9 +338,9 @@ QByteArray EncodeRegionPicture(PictureFormat format, const CalculationInput& inp
 }
 
 void WriteRegionPicture(const std::string& file, const CalculationInput& input,
-                        const PictureOptions& options, QSize size) {
+                        const PictureOptions& options) {
     const PictureFormat format = PictureFormatOf(file);
-    const QByteArray bytes = EncodeRegionPicture(format, input, options, size);
+    const QByteArray bytes = EncodeRegionPicture(format, input, options);
     WriteFileBytes(file,
                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

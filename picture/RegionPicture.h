@@ -72,6 +72,6 @@ QByteArray EncodeRegionPicture(PictureFormat format, const CalculationInput& inp
 
 // PictureFormatOf, EncodeRegionPicture and WriteFileBytes: raises PictureError.
 void WriteRegionPicture(const std::string& file, const CalculationInput& input,
-                        const PictureOptions& options = {}, QSize size = kFileSize);
+                        const PictureOptions& options = {});
 
 }  // namespace quadint::picture

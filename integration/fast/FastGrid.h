@@ -79,8 +79,6 @@ class FastGrid {
     Terms StoreStretch(const Stretch& s, double* hi, double* lo, long double* extended,
                        Scratch& scratch) const;
 
-    ConstantForm form() const { return form_; }
-
   private:
     FastGrid(Valfxy::Program program, const GridShape& shape, ConstantForm form);
     // The kernels' arguments for stretch s (computing its columns when there is no
