@@ -8,6 +8,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "picture/RegionScene.h"
 
@@ -91,80 +92,81 @@ QPointF LabelDirection(const std::array<QPointF, 4>& px, std::size_t k, bool ref
     return direction;
 }
 
-}  // namespace
+// The fonts and spacings of a picture, from the size of its target.
+struct Typography {
+    explicit Typography(const QRectF& target)
+        : font(PictureFont(target)), bold(font), italic(font), metrics(font) {
+        bold.setBold(true);
+        italic.setItalic(true);
+        em = font.pixelSize();
+        pad = std::round(em * 0.9);
+        tick = std::round(em * 0.4);
+        gap = std::round(em * 0.4);
+    }
 
-DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const CalculationInput& input,
-                        const PictureOptions& options) {
-    const SavedState saved(painter);
-    const RegionScene scene = MakeScene(input);
-    DrawnRegion drawn;
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.setClipRect(target);
-    painter.fillRect(target, Qt::white);
+    QFont font, bold, italic;
+    QFontMetricsF metrics;
+    double em = 0, pad = 0, tick = 0, gap = 0;
+};
 
-    const QFont font = PictureFont(target);
-    QFont bold = font, italic = font;
-    bold.setBold(true);
-    italic.setItalic(true);
-    const QFontMetricsF metrics(font);
-    const double em = font.pixelSize();
-    const double pad = std::round(em * 0.9);
-    const QRectF area = target.adjusted(pad, pad, -pad, -pad);
+// Where the plot goes, the view it shows and the numbers on its axes.
+struct PlotLayout {
+    QRectF plot;
+    View view;
+    std::vector<Tick> xTicks, yTicks;
+};
 
-    const bool crossed = scene.region.kind == RegionKind::Crossed;
-    std::vector<CaptionLine> lines{{QString::fromStdString(scene.title), bold,
-                                    crossed || !scene.finite ? kCrossingColour : kInkColour}};
-    if (scene.finite) lines.push_back({QString::fromStdString(scene.gridLine), font, kTickColour});
-    if (!options.note.empty())
-        lines.push_back({QString::fromStdString(options.note), italic, kCrossingColour});
-    for (const CaptionLine& line : lines) drawn.caption << line.text;
-    const double captionBottom = PaintCaption(painter, area, lines);
-
-    // The plot: a row above it for the name "y", the x numbers below, the y numbers to
-    // its left, room for the name "x" to its right.
-    const double tick = std::round(em * 0.4);
-    const double gap = std::round(em * 0.4);
-    const double top = captionBottom + gap + metrics.height();
-    const double bottom = area.bottom() - metrics.height() - tick - gap;
-    const double right = area.right() - metrics.horizontalAdvance(QStringLiteral("x")) - 2 * gap;
-    if (!scene.finite || bottom - top < em * 4 || right - area.left() < em * 10) return drawn;
+// The plot under the caption: a row above it for the name "y", the x numbers below, the
+// y numbers to its left, room for the name "x" to its right. None when the area leaves
+// too little room for a readable plot.
+std::optional<PlotLayout> LayOutPlot(const RegionScene& scene, const QRectF& area,
+                                     double captionBottom, const Typography& type, char separator) {
+    const QFontMetricsF& metrics = type.metrics;
+    const double top = captionBottom + type.gap + metrics.height();
+    const double bottom = area.bottom() - metrics.height() - type.tick - type.gap;
+    const double right =
+        area.right() - metrics.horizontalAdvance(QStringLiteral("x")) - 2 * type.gap;
+    if (bottom - top < type.em * 4 || right - area.left() < type.em * 10) return std::nullopt;
 
     const auto labelWidth = [&](const std::string& s) {
         return metrics.horizontalAdvance(QString::fromStdString(s));
     };
     const auto labelHeight = [&](const std::string&) { return metrics.height(); };
-    const char separator = options.decimalSeparator;
     // The y numbers' width decides the plot's, which decides the numbers: settle it.
+    PlotLayout layout;
     double yNumbersWidth = metrics.horizontalAdvance(QStringLiteral("-0.0"));
-    QRectF plot;
-    View view;
-    std::vector<Tick> yTicks;
     for (int pass = 0; pass < 3; ++pass) {
-        plot =
-            QRectF(QPointF(std::round(area.left() + yNumbersWidth + tick + gap), std::round(top)),
-                   QPointF(std::round(right), std::round(bottom)));
-        view =
-            FitView(scene.corners, plot.left(), plot.top(), plot.width(), plot.height(), em * 2.4);
-        yTicks = AxisTicks(view.minY, view.MaxY(), plot.bottom(), -1, view.pixelsPerUnit, em * 3,
-                           separator, labelHeight);
+        layout.plot = QRectF(QPointF(std::round(area.left() + yNumbersWidth + type.tick + type.gap),
+                                     std::round(top)),
+                             QPointF(std::round(right), std::round(bottom)));
+        const QRectF& plot = layout.plot;
+        layout.view = FitView(scene.corners, plot.left(), plot.top(), plot.width(), plot.height(),
+                              type.em * 2.4);
+        layout.yTicks = AxisTicks(layout.view.minY, layout.view.MaxY(), plot.bottom(), -1,
+                                  layout.view.pixelsPerUnit, type.em * 3, separator, labelHeight);
         double widest = metrics.horizontalAdvance(QStringLiteral("0"));
-        for (const Tick& t : yTicks) widest = std::max(widest, labelWidth(t.label));
+        for (const Tick& t : layout.yTicks) widest = std::max(widest, labelWidth(t.label));
         if (std::fabs(widest - yNumbersWidth) < 0.5) break;
         yNumbersWidth = widest;
     }
-    const std::vector<Tick> xTicks = AxisTicks(view.minX, view.MaxX(), plot.left(), 1,
-                                               view.pixelsPerUnit, em * 4, separator, labelWidth);
-    drawn.plot = plot;
-    drawn.xTicks = static_cast<int>(xTicks.size());
-    drawn.yTicks = static_cast<int>(yTicks.size());
+    layout.xTicks = AxisTicks(layout.view.minX, layout.view.MaxX(), layout.plot.left(), 1,
+                              layout.view.pixelsPerUnit, type.em * 4, separator, labelWidth);
+    return layout;
+}
 
-    // Axes: light lines at the ticks, darker ones through the origin, the frame.
+// Axes: light lines at the ticks, darker ones through the origin, the frame, the numbers
+// and the axes' names.
+void PaintAxes(QPainter& painter, const QRectF& target, const PlotLayout& layout,
+               const Typography& type) {
+    const QRectF& plot = layout.plot;
+    const View& view = layout.view;
+    const QFontMetricsF& metrics = type.metrics;
     painter.setBrush(Qt::NoBrush);
     painter.setPen(Pen(kTickLineColour, 1));
-    for (const Tick& t : xTicks)
+    for (const Tick& t : layout.xTicks)
         painter.drawLine(QPointF(Crisp(t.pixel), plot.top()),
                          QPointF(Crisp(t.pixel), plot.bottom()));
-    for (const Tick& t : yTicks)
+    for (const Tick& t : layout.yTicks)
         painter.drawLine(QPointF(plot.left(), Crisp(t.pixel)),
                          QPointF(plot.right(), Crisp(t.pixel)));
     painter.setPen(Pen(kZeroAxisColour, 1));
@@ -179,54 +181,73 @@ DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const Calculati
     painter.setPen(Pen(kFrameColour, 1));
     painter.drawRect(plot.adjusted(0.5, 0.5, -0.5, -0.5));
 
-    painter.setFont(font);
+    painter.setFont(type.font);
     painter.setPen(Pen(kTickColour, 1));
-    for (const Tick& t : xTicks) {
+    for (const Tick& t : layout.xTicks) {
         const double x = Crisp(t.pixel);
-        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + tick));
-        painter.drawText(QRectF(x - 200, plot.bottom() + tick + 1, 400, metrics.height()),
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + type.tick));
+        painter.drawText(QRectF(x - 200, plot.bottom() + type.tick + 1, 400, metrics.height()),
                          Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(t.label));
     }
-    for (const Tick& t : yTicks) {
+    for (const Tick& t : layout.yTicks) {
         const double y = Crisp(t.pixel);
-        painter.drawLine(QPointF(plot.left() - tick, y), QPointF(plot.left(), y));
-        painter.drawText(QRectF(target.left(), y - metrics.height() / 2,
-                                plot.left() - tick - gap / 2 - target.left(), metrics.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(t.label));
+        painter.drawLine(QPointF(plot.left() - type.tick, y), QPointF(plot.left(), y));
+        painter.drawText(
+            QRectF(target.left(), y - metrics.height() / 2,
+                   plot.left() - type.tick - type.gap / 2 - target.left(), metrics.height()),
+            Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(t.label));
     }
-    painter.setFont(italic);
-    painter.drawText(
-        QRectF(plot.right() + gap, plot.bottom() - metrics.height() / 2, 100, metrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("x"));
-    painter.drawText(QRectF(target.left(), plot.top() - gap / 2 - metrics.height(),
-                            plot.left() - gap - target.left(), metrics.height()),
+    painter.setFont(type.italic);
+    painter.drawText(QRectF(plot.right() + type.gap, plot.bottom() - metrics.height() / 2, 100,
+                            metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("x"));
+    painter.drawText(QRectF(target.left(), plot.top() - type.gap / 2 - metrics.height(),
+                            plot.left() - type.gap - target.left(), metrics.height()),
                      Qt::AlignRight | Qt::AlignBottom, QStringLiteral("y"));
+}
 
-    // The region, clipped to the plot.
-    painter.setClipRect(plot);
-    const auto at = [&](const WorldPoint& p) {
+// World points to the plot's pixels.
+struct ToPixels {
+    const View& view;
+
+    QPointF operator()(const WorldPoint& p) const {
         return QPointF(view.PixelX(p.x), view.PixelY(p.y));
-    };
-    const auto polygon = [&](const std::array<WorldPoint, 4>& c) {
-        return QPolygonF({at(c[0]), at(c[1]), at(c[2]), at(c[3])});
-    };
+    }
+    QPolygonF operator()(const std::array<WorldPoint, 4>& c) const {
+        return QPolygonF({(*this)(c[0]), (*this)(c[1]), (*this)(c[2]), (*this)(c[3])});
+    }
+};
+
+// The parts integrated over (B, or its two triangles), filled, and their grids.
+void PaintParts(QPainter& painter, const RegionScene& scene, const ToPixels& at) {
     const QRgb fills[2] = {kFillColour, kSecondFillColour};
     const QRgb grids[2] = {kGridColour, kSecondGridColour};
     for (std::size_t k = 0; k < scene.parts.size() && k < 2; ++k) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Colour(fills[k]));
-        painter.drawPolygon(polygon(scene.parts[k].corners));
+        painter.drawPolygon(at(scene.parts[k].corners));
     }
     painter.setBrush(Qt::NoBrush);
     for (std::size_t k = 0; k < scene.parts.size() && k < 2; ++k) {
         painter.setPen(Pen(grids[k], 1));
         for (const Segment& s : scene.parts[k].lines) painter.drawLine(at(s.a), at(s.b));
     }
+}
 
+// NonConvex: the reflex corner; 4 (no corner) otherwise.
+std::size_t ReflexCorner(const RegionScene& scene) {
+    return scene.region.kind == RegionKind::NonConvex
+               ? static_cast<std::size_t>(scene.region.reflex)
+               : 4;
+}
+
+// B's outline (a crossed B's sides dashed, the crossing ones and where they meet marked),
+// the split diagonal and the corners; returns the corners' pixels.
+std::array<QPointF, 4> PaintOutline(QPainter& painter, const RegionScene& scene, const ToPixels& at,
+                                    double em) {
     std::array<QPointF, 4> px;
     for (std::size_t k = 0; k < 4; ++k) px[k] = at(scene.corners[k]);
-    drawn.corners = px;
-    if (crossed) {
+    if (scene.region.kind == RegionKind::Crossed) {
         painter.setPen(Pen(kCrossedSideColour, 1.5, Qt::DashLine));
         painter.drawPolygon(QPolygonF({px[0], px[1], px[2], px[3]}));
         painter.setPen(Pen(kCrossingColour, 3.5));
@@ -239,24 +260,26 @@ DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const Calculati
         painter.setPen(Pen(kOutlineColour, 2));
         painter.drawPolygon(QPolygonF({px[0], px[1], px[2], px[3]}));
     }
-    // NonConvex: the reflex corner; 4 (no corner) otherwise.
-    const std::size_t reflex = scene.region.kind == RegionKind::NonConvex
-                                   ? static_cast<std::size_t>(scene.region.reflex)
-                                   : 4;
     if (scene.diagonal) {
         painter.setPen(Pen(kDiagonalColour, 2.5));
         painter.drawLine(at(scene.diagonal->a), at(scene.diagonal->b));
         painter.setPen(Pen(kDiagonalColour, 2));
-        painter.drawEllipse(px[reflex], em * 0.7, em * 0.7);
+        painter.drawEllipse(px[ReflexCorner(scene)], em * 0.7, em * 0.7);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(Colour(kInkColour));
     for (const QPointF& p : px) painter.drawEllipse(p, 3.5, 3.5);
+    return px;
+}
 
-    // The corners' names, corners that coincide on the picture under one label.
-    const QFontMetricsF boldMetrics(bold);
+// The corners' names in boxes beside them, corners that coincide on the picture under one
+// label, each box kept inside the plot.
+void PaintCornerNames(QPainter& painter, const RegionScene& scene, const std::array<QPointF, 4>& px,
+                      const QRectF& plot, const Typography& type, DrawnRegion& drawn) {
+    const QFontMetricsF boldMetrics(type.bold);
     const QPointF middle = (px[0] + px[1] + px[2] + px[3]) / 4;
-    painter.setFont(bold);
+    const std::size_t reflex = ReflexCorner(scene);
+    painter.setFont(type.bold);
     bool named[4] = {false, false, false, false};
     for (std::size_t k = 0; k < 4; ++k) {
         if (named[k]) continue;
@@ -271,7 +294,7 @@ DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const Calculati
         const QSizeF size = boldMetrics.size(0, text) + QSizeF(6, 2);
         // Along the direction just far enough for the box to clear the corner by `clear`
         // pixels in x or in y, whichever comes first.
-        const double clear = em * 0.5;
+        const double clear = type.em * 0.5;
         double distance = 1e9;
         if (std::fabs(direction.x()) > 1e-6)
             distance = std::min(distance, (size.width() / 2 + clear) / std::fabs(direction.x()));
@@ -288,6 +311,46 @@ DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const Calculati
         painter.drawText(box, Qt::AlignCenter, text);
         drawn.labels.push_back({text, box});
     }
+}
+
+}  // namespace
+
+DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const CalculationInput& input,
+                        const PictureOptions& options) {
+    const SavedState saved(painter);
+    const RegionScene scene = MakeScene(input);
+    DrawnRegion drawn;
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setClipRect(target);
+    painter.fillRect(target, Qt::white);
+
+    const Typography type(target);
+    const QRectF area = target.adjusted(type.pad, type.pad, -type.pad, -type.pad);
+    const bool crossed = scene.region.kind == RegionKind::Crossed;
+    std::vector<CaptionLine> lines{{QString::fromStdString(scene.title), type.bold,
+                                    crossed || !scene.finite ? kCrossingColour : kInkColour}};
+    if (scene.finite)
+        lines.push_back({QString::fromStdString(scene.gridLine), type.font, kTickColour});
+    if (!options.note.empty())
+        lines.push_back({QString::fromStdString(options.note), type.italic, kCrossingColour});
+    for (const CaptionLine& line : lines) drawn.caption << line.text;
+    const double captionBottom = PaintCaption(painter, area, lines);
+    if (!scene.finite) return drawn;
+
+    const std::optional<PlotLayout> layout =
+        LayOutPlot(scene, area, captionBottom, type, options.decimalSeparator);
+    if (!layout) return drawn;
+    drawn.plot = layout->plot;
+    drawn.xTicks = static_cast<int>(layout->xTicks.size());
+    drawn.yTicks = static_cast<int>(layout->yTicks.size());
+    PaintAxes(painter, target, *layout, type);
+
+    // The region, clipped to the plot.
+    painter.setClipRect(layout->plot);
+    const ToPixels at{layout->view};
+    PaintParts(painter, scene, at);
+    drawn.corners = PaintOutline(painter, scene, at, type.em);
+    PaintCornerNames(painter, scene, drawn.corners, layout->plot, type, drawn);
     return drawn;
 }
 
