@@ -38,9 +38,9 @@ Meeting SegmentsMeet(const Point& a, const Point& b, const Point& c, const Point
     return Meeting::None;
 }
 
-const char* SideName(int side) {
-    static constexpr const char* kNames[4] = {"P1P2", "P2P3", "P3P4", "P4P1"};
-    return kNames[side];
+std::string SideName(int side) {
+    const auto k = static_cast<std::size_t>(side);
+    return std::string(CornerName(k)) + CornerName(k + 1);
 }
 
 }  // namespace
@@ -109,6 +109,11 @@ std::array<Corners, 2> SplitAtReflexCorner(const Corners& p, int reflex) {
         return Corners{r.x, r.y, side.x, side.y, o.x, o.y, o.x, o.y};
     };
     return {triangle(next), triangle(previous)};
+}
+
+const char* CornerName(std::size_t k) {
+    static constexpr const char* kNames[4] = {"P1", "P2", "P3", "P4"};
+    return kNames[k % 4];
 }
 
 std::vector<Corners> RegionParts(const Corners& p, const Region& region) {

@@ -63,6 +63,9 @@ std::vector<Corners> PartsToIntegrate(const Corners& p, const Region& region);
 // in order around B: its sides P2P3 and P4P1 cross".
 std::string CrossedRegionMessage(const Region& region);
 
+// "P1" .. "P4" for corner k = 0..3 (k taken mod 4).
+const char* CornerName(std::size_t k);
+
 // The corners of p as points: corner k is (Xs(p)[k], Ys(p)[k]).
 std::array<long double, 4> CornerXs(const Corners& p);
 std::array<long double, 4> CornerYs(const Corners& p);

@@ -20,8 +20,6 @@ constexpr QRgb kFrameColour = 0xFFC9CED6;
 constexpr QRgb kTickLineColour = 0xFFEEF1F5;
 constexpr QRgb kZeroAxisColour = 0xFFB4BCC6;
 
-const char* const kCornerNames[4] = {"P1", "P2", "P3", "P4"};
-
 QColor Colour(QRgb rgba) {
     return QColor::fromRgba(rgba);
 }
@@ -283,10 +281,10 @@ void PaintCornerNames(QPainter& painter, const RegionScene& scene, const std::ar
     bool named[4] = {false, false, false, false};
     for (std::size_t k = 0; k < 4; ++k) {
         if (named[k]) continue;
-        QString text = QString::fromLatin1(kCornerNames[k]);
+        QString text = QString::fromLatin1(CornerName(k));
         for (std::size_t j = k + 1; j < 4; ++j) {
             if (!named[j] && std::hypot(px[j].x() - px[k].x(), px[j].y() - px[k].y()) < 2) {
-                text += QStringLiteral(", ") + QString::fromLatin1(kCornerNames[j]);
+                text += QStringLiteral(", ") + QString::fromLatin1(CornerName(j));
                 named[j] = true;
             }
         }

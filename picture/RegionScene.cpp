@@ -7,8 +7,6 @@
 namespace quadint::picture {
 namespace {
 
-const char* const kCornerNames[4] = {"P1", "P2", "P3", "P4"};
-
 std::array<WorldPoint, 4> WorldCorners(const Corners& p) {
     const std::array<long double, 4> xs = CornerXs(p), ys = CornerYs(p);
     std::array<WorldPoint, 4> w;
@@ -123,8 +121,9 @@ std::string Title(const RegionScene& scene) {
                             : "B is degenerate: its corners lie on one line, it has no area.";
         }
         case RegionKind::NonConvex: {
-            const std::string reflex = kCornerNames[r.reflex];
-            const std::string opposite = kCornerNames[(r.reflex + 2) % 4];
+            const auto corner = static_cast<std::size_t>(r.reflex);
+            const std::string reflex = CornerName(corner);
+            const std::string opposite = CornerName(corner + 2);
             return "B is non-convex, with a reflex corner at " + reflex +
                    ": quadint splits it along " + reflex + opposite +
                    " and integrates the two triangles.";
