@@ -9,6 +9,7 @@
 
 #include "platform/Cp1250.h"
 #include "platform/Exceptions.h"
+#include "python/Broadcast.h"
 #include "python/Callbacks.h"
 #include "python/Errors.h"
 #include "python/Text.h"
@@ -41,7 +42,12 @@ void RefuseText(py::handle v) {
 }  // namespace
 
 Formula::Formula(const py::str& text) : text_(text) {
-    const std::string cp1250 = platform::Utf8ToCp1250(Utf8(text));
+    const std::string utf8 = Utf8(text);
+    // The compiler ends the text at a NUL, as the window's field and the console's
+    // line end there; a str can go on after one, and what followed would be dropped.
+    if (utf8.find('\0') != std::string::npos)
+        throw py::value_error("the formula holds a NUL character, which would end it there");
+    const std::string cp1250 = platform::Utf8ToCp1250(utf8);
     try {
         tree_ = std::make_unique<Valfxy::OwnedTree>(cp1250);
     } catch (const platform::EMathError& e) {
@@ -80,40 +86,46 @@ py::object Formula::operator()(py::handle x, py::handle y) {
 
     const py::module_ numpy = py::module_::import("numpy");
     using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
-    const py::tuple both = numpy.attr("broadcast_arrays")(numpy.attr("asarray")(x, "float64"),
-                                                          numpy.attr("asarray")(y, "float64"));
-    // Broadcast views repeat elements with zero strides: contiguous copies.
-    const Doubles xs = Doubles::ensure(both[0]), ys = Doubles::ensure(both[1]);
+    const Doubles xs = Doubles::ensure(numpy.attr("asarray")(x, "float64"));
+    const Doubles ys = Doubles::ensure(numpy.attr("asarray")(y, "float64"));
     if (!xs || !ys) throw py::error_already_set();
-    const py::buffer_info shape = xs.request();
-    Doubles out(shape.shape);
+    const auto shape = [](const Doubles& a) {
+        return Broadcast::Shape(a.shape(), a.shape() + a.ndim());
+    };
+    std::optional<Broadcast> walk;
+    try {
+        walk.emplace(shape(xs), shape(ys));
+    } catch (const std::invalid_argument& e) {
+        throw py::value_error(std::string("x and y: ") + e.what());
+    }
+    Doubles out(std::vector<py::ssize_t>(walk->shape().begin(), walk->shape().end()));
     const double* px = xs.data();
     const double* py_ = ys.data();
     double* po = out.mutable_data();
-    const std::size_t n = static_cast<std::size_t>(xs.size());
 
-    std::optional<std::size_t> faultAt;
+    std::optional<std::pair<double, double>> faultAt;
     std::optional<platform::EMathError> fault;
     {
         const Use use(*this);
         Callbacks callbacks{py::none()};
         try {
             py::gil_scoped_release nogil;
-            for (std::size_t i = 0; i < n; ++i) {
+            walk->ForEach([&](std::size_t i, std::size_t a, std::size_t b) {
                 try {
-                    po[i] = static_cast<double>(Valfxy::ValFun(tree(), px[i], py_[i]));
+                    po[i] = static_cast<double>(Valfxy::ValFun(tree(), px[a], py_[b]));
                 } catch (const platform::EMathError& e) {
-                    faultAt = i;
+                    faultAt.emplace(px[a], py_[b]);
                     fault.emplace(e.Message());
-                    break;
+                    return false;
                 }
                 if (i % kEvaluationsPerPoll == kEvaluationsPerPoll - 1) callbacks.Poll();
-            }
+                return true;
+            });
         } catch (const Stopped&) {
             RaiseStopped();
         }
     }
-    if (fault) RaiseFloatingPointError(*fault, std::pair(px[*faultAt], py_[*faultAt]));
+    if (fault) RaiseFloatingPointError(*fault, faultAt);
     if (out.ndim() == 0) return py::float_(*po);
     return out;
 }
