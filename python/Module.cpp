@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "integration/Region.h"
 #include "python/Arguments.h"
@@ -153,8 +155,9 @@ message and position, quadint.FloatingPointError for a number beyond the 80-bit 
         "tol"_a = py::none(), "rule"_a = "trapezoid", "max_nodes"_a = py::none(),
         "abs_tol"_a = py::none(), "progress"_a = py::none(),
         (std::string("integrate(formula, corners, counts=None, ") + kKeywords + ")\n--\n\n" +
-         kIntegrateDoc +
-         "\n\nformula: f(x, y), a str in quadint's language or a quadint.Formula (compiled "
-         "once by quadint.compile).")
+         std::string(kIntegrateDoc)
+             .insert(std::string_view(kIntegrateDoc).find("\n\ncorners:") + 2,
+                     "formula: f(x, y), a str in quadint's language or a quadint.Formula\n"
+                     "    (compiled once by quadint.compile).\n"))
             .c_str());
 }

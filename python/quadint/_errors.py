@@ -41,8 +41,8 @@ class RegionError(Error, ValueError):
 
 
 class FloatingPointError(Error, builtins.FloatingPointError):
-    """The formula's arithmetic failed: 'Invalid floating point operation', 'Floating
-    point division by zero' or 'Floating point overflow'.
+    """The formula's arithmetic failed: 'Invalid floating point operation.', 'Floating
+    point division by zero.' or 'Floating point overflow.'.
 
     ``point`` is the (x, y) where a Formula call failed; None when an integration
     failed (at its first faulty node, as the window's integration fails).
