@@ -116,8 +116,8 @@ Corners ReadCorners(py::handle corners) {
     const py::list points = Items(corners, 4, "corners (four (x, y) points)");
     std::array<long double, 8> c{};
     for (std::size_t k = 0; k < 4; ++k) {
-        const std::string name = "P" + std::to_string(k + 1);
-        const py::list xy = Items(points[k], 2, "corner " + name + " (x, y)");
+        const std::string name{'P', static_cast<char>('1' + k)};
+        const py::list xy = Items(points[k], 2, std::string("corner ") + name + " (x, y)");
         c[2 * k] = ReadCoordinate(xy[0], name + "'s x");
         c[2 * k + 1] = ReadCoordinate(xy[1], name + "'s y");
     }
