@@ -74,6 +74,11 @@ check "scalable icon" test -s "$stage/usr/share/icons/hicolor/scalable/apps/quad
 check "48 px icon" size_is 48x48 "$stage/usr/share/icons/hicolor/48x48/apps/quadint.png"
 check "256 px icon" size_is 256x256 "$stage/usr/share/icons/hicolor/256x256/apps/quadint.png"
 check "the PNG icons are renderings of the SVG" sh data/icons/render.sh --check
+if [ -d "$stage/usr/lib/python3/dist-packages/quadint" ]; then
+    check "python3 imports the installed module quadint" prints 1.36 run \
+        env PYTHONPATH="$stage/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+        "import quadint; print(quadint.integrate('x*x', [(1,1),(1,-1),(-1,-1),(-1,1)]).value)"
+fi
 check "man page quadint-cli(1)" man_page quadint-cli QUADINT-CLI
 check "man page quadint(1)" man_page quadint QUADINT
 
@@ -91,6 +96,9 @@ check "package depends on Qt Widgets (from the binaries)" depends_on libqt6widge
 check "package depends on the icon theme" depends_on hicolor-icon-theme
 check "package depends on Qt's platform plugins" depends_on qt6-qpa-plugins
 check "package depends on the window's font" depends_on fonts-liberation
+if [ -d "$stage/usr/lib/python3/dist-packages/quadint" ]; then
+    check "package depends on the Python of its module" depends_on python3
+fi
 check "package holds exactly the staged install" same_files
 
 echo "check-install: $passed passed, $failed failed"

@@ -24,10 +24,14 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 if [ -t 1 ]; then
     # One line that counts the tests up.
-    ctest --test-dir "$dir" --output-on-failure --progress -j "$(nproc)" || status=$?
+    ctest --test-dir "$dir" --output-on-failure --progress -j "$(nproc)" -LE python || status=$?
 else
-    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" >"$dir/ctest.log" 2>&1 || status=$?
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -LE python >"$dir/ctest.log" 2>&1 || status=$?
     grep -v -E '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' \
         "$dir/ctest.log" || true
+fi
+# The Python module's tests (pytest), where the build has the module; 5: none collected.
+if [ -f "$dir/python/run-pytest.sh" ] && ls "$dir"/python/quadint/_quadint*.so >/dev/null 2>&1; then
+    sh "$dir/python/run-pytest.sh" -q || { s=$?; [ "$s" -eq 5 ] || status=$s; }
 fi
 exit "$status"

@@ -1,0 +1,37 @@
+// One integration as Python asks for it, run on the engine the way quadint-cli runs it:
+// a fixed trapezoid grid by the fast integration on every core (the window's value,
+// to the bit), a tolerance run or the Clenshaw-Curtis rule by the refinement.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "formula/Valfxy.h"
+#include "integration/Integration.h"
+#include "integration/refine/Refine.h"
+#include "python/Result.h"
+
+namespace quadint::python {
+
+// The counts when none are given: the window's 10 x 10, and 16 x 16 as the start of a
+// tolerance run (as quadint-cli without --counts).
+inline constexpr std::array<std::uint64_t, 2> kDefaultCounts{10, 10};
+inline constexpr std::array<std::uint64_t, 2> kDefaultToleranceStart{16, 16};
+
+struct Request {
+    Corners corners{};
+    std::optional<std::array<std::uint64_t, 2>> counts;  // none: the defaults above
+    unsigned threads = 0;                                // 0: every core
+    Rule rule = Rule::Trapezoid;
+    std::optional<long double> tolerance;  // relative; none: one grid
+    long double absoluteTolerance = 0;
+    std::uint64_t maxNodes = RefineRequest{}.maxNodes;
+};
+
+// Without the GIL. Raises what the engine raises; the two operations may throw to stop
+// the run.
+Result Run(Valfxy::ElemDrzewa* tree, const Request& request, const SetGaugeFn& setGauge,
+           const ProcessMessagesFn& processMessages);
+
+}  // namespace quadint::python

@@ -1,0 +1,62 @@
+"""The module's results against quadint-cli's --json for the same input: the value to
+the bit, every other field as printed."""
+
+import pytest
+
+import quadint
+from conftest import DART, SQUARE, cli_json, same_80_bits, same_float
+
+# (name, formula, corners, counts, keywords of integrate(), quadint-cli's options)
+CASES = [
+    ("default square", "x*x", SQUARE, None, {}, []),
+    ("counter-clockwise, another first corner", "x*x+3*y", [(-1, 1), (-1, -1), (1, -1), (1, 1)],
+     (10, 10), {}, []),
+    ("levels: smooth", "exp(-x*x-y*y)", [(0, 0), (2, 0), (2, 1), (0, 1)], (64, 64), {}, []),
+    ("odd count: no estimate", "sin(x)*cos(y)", SQUARE, (15, 101), {}, []),
+    ("general quadrilateral, decimal corners as text", "SQRT(X*X+Y*Y)/(1+ABS(X-Y))*LN(2+X*X)",
+     [("0.1", "-0.2"), ("2.3", "0.1"), ("1.9", "1.7"), ("-0.3", "1.2")], (300, 200), {}, []),
+    ("general quadrilateral, float corners", "(X*X-Y*Y)/(1+X*X+Y*Y)+3*X*Y-(X-2*Y)*(X+0.5)",
+     [(0.1, -0.2), (2.3, 0.1), (1.9, 1.7), (-0.3, 1.2)], (128, 256), {}, []),
+    ("non-convex: two triangles", "EXP(-X*Y)", DART, (512, 512), {}, []),
+    ("degenerate: a triangle", "1", [(0, 0), (1, 0), (0, 1), (0, 1)], (10, 10), {}, []),
+    ("one thread", "x*y+1", SQUARE, (400, 300), {"threads": 1}, ["--threads", "1"]),
+    ("three threads", "x*y+1", SQUARE, (400, 300), {"threads": 3}, ["--threads", "3"]),
+    ("Clenshaw-Curtis grid", "exp(x)*cos(y)", SQUARE, (32, 32), {"rule": "cc"},
+     ["--rule", "cc"]),
+    ("tolerance, trapezoid", "exp(-x*x-y*y)", SQUARE, None, {"tol": 1e-10}, ["--tol", "1e-10"]),
+    ("tolerance, Clenshaw-Curtis", "exp(-x*x-y*y)", SQUARE, None, {"tol": 1e-13, "rule": "cc"},
+     ["--tol", "1e-13", "--rule", "cc"]),
+    ("tolerance missed: budget", "sqrt(abs(x-0.3))", SQUARE, (8, 8),
+     {"tol": 1e-12, "max_nodes": 20000}, ["--tol", "1e-12", "--max-nodes", "20000"]),
+    ("tolerance met absolutely", "x*y", SQUARE, None, {"tol": 1e-300, "abs_tol": 1e-6},
+     ["--tol", "1e-300", "--abs-tol", "1e-6"]),
+]
+
+
+@pytest.mark.parametrize("name,formula,corners,counts,keywords,options", CASES,
+                         ids=[c[0] for c in CASES])
+def test_result_is_the_consoles(name, formula, corners, counts, keywords, options):
+    r = quadint.integrate(formula, corners, counts, **keywords)
+    j = cli_json(formula, corners, counts, *options)
+    assert same_80_bits(r.exact, j["value"]), (r.exact, j["value"])
+    assert r.value == float(r.exact)
+    for field in ("trapezoid", "estimate", "extrapolated", "extrapolated_estimate"):
+        assert same_float(getattr(r, field), j[field]), field
+    assert (r.regime, r.region, r.rule, list(r.counts), r.nodes, r.converged) == (
+        j["regime"], j["region"], j["rule"], j["counts"], j["nodes"], j["converged"])
+
+
+def test_compiled_formula_gives_the_same_bits_each_time():
+    f = quadint.compile("sin(x)*cos(y)+exp(-(x*x+y*y))")
+    once = quadint.integrate("sin(x)*cos(y)+exp(-(x*x+y*y))", DART, (99, 100)).exact
+    assert {f.integrate(DART, (99, 100), threads=t).exact for t in (1, 2, 0)} == {once}
+    assert quadint.integrate(f, DART, (99, 100)).exact == once
+
+
+def test_numpy_corners_and_counts():
+    np = pytest.importorskip("numpy")
+    corners = np.array([(0.1, -0.2), (2.3, 0.1), (1.9, 1.7), (-0.3, 1.2)])
+    counts = np.array([30, 40], dtype=np.int32)
+    r = quadint.integrate("x*y", corners, counts)
+    assert r.exact == quadint.integrate("x*y", corners.tolist(), (30, 40)).exact
+    assert r.counts == (30, 40)
