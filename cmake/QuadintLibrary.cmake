@@ -22,6 +22,16 @@ function(quadint_library_headers target)
     target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
 endfunction()
 
+# The libraries a shared module (the --plot drawing, the Python module) links are built
+# as position-independent code, bound within each program as before (no interposition).
+# Each module lists them beside itself.
+function(quadint_position_independent)
+    foreach(library ${ARGN})
+        set_property(TARGET ${library} PROPERTY POSITION_INDEPENDENT_CODE ON)
+        set_property(TARGET ${library} APPEND PROPERTY COMPILE_OPTIONS -fno-semantic-interposition)
+    endforeach()
+endfunction()
+
 # Call after add_library in the library's folder.
 function(quadint_library target)
     quadint_library_headers(${target})
