@@ -1,12 +1,49 @@
 #include "integration/refine/ClenshawCurtis.h"
 
 #include <cmath>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
 
 #include "formula/Arithmetic.h"
 
 namespace quadint::refine {
+namespace {
 
-std::vector<long double> ClenshawCurtisPoints(std::uint64_t n) {
+// The points and weights of the last few counts asked for, kept for the process: a
+// program that integrates many times (the Python module, a tolerance run's levels)
+// would otherwise spend a quarter of a small run on sines and cosines. Bounded, as any
+// count up to the rule's largest may be asked for.
+class RuleCache {
+  public:
+    using Make = std::function<std::vector<long double>(std::uint64_t)>;
+
+    std::vector<long double> Get(std::uint64_t n, const Make& make) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (const auto found = rules_.find(n); found != rules_.end()) return found->second;
+        }
+        std::vector<long double> rule = make(n);
+        const std::lock_guard lock(mutex_);
+        if (rules_.emplace(n, rule).second) {
+            order_.push_back(n);
+            if (order_.size() > kKept) {
+                rules_.erase(order_.front());
+                order_.pop_front();
+            }
+        }
+        return rule;
+    }
+
+  private:
+    static constexpr std::size_t kKept = 32;
+    std::mutex mutex_;
+    std::map<std::uint64_t, std::vector<long double>> rules_;
+    std::deque<std::uint64_t> order_;
+};
+
+std::vector<long double> ComputePoints(std::uint64_t n) {
     std::vector<long double> x(n + 1);
     // sin keeps the points symmetric and exact at 0: -cos(k pi / n) = sin((2k - n) pi / 2n).
     for (std::uint64_t k = 0; k <= n; ++k)
@@ -18,7 +55,7 @@ std::vector<long double> ClenshawCurtisPoints(std::uint64_t n) {
 
 // w_k = c_k / n (1 - sum_{j=1}^{n/2} b_j / (4 j^2 - 1) cos(2 j k pi / n)), c_k = 1 at the
 // ends and 2 between, b_j = 1 for j = n / 2 and 2 below.
-std::vector<long double> ClenshawCurtisWeights(std::uint64_t n) {
+std::vector<long double> ComputeWeights(std::uint64_t n) {
     std::vector<long double> cosines(n);  // cos(2 pi m / n)
     for (std::uint64_t m = 0; m < n; ++m)
         cosines[m] = std::cos(2 * Valfxy::arith::kPi * static_cast<long double>(m) /
@@ -35,6 +72,18 @@ std::vector<long double> ClenshawCurtisWeights(std::uint64_t n) {
         w[k] = w[n - k] = c / static_cast<long double>(n) * (1 - s);
     }
     return w;
+}
+
+}  // namespace
+
+std::vector<long double> ClenshawCurtisPoints(std::uint64_t n) {
+    static RuleCache points;
+    return points.Get(n, ComputePoints);
+}
+
+std::vector<long double> ClenshawCurtisWeights(std::uint64_t n) {
+    static RuleCache weights;
+    return weights.Get(n, ComputeWeights);
 }
 
 }  // namespace quadint::refine
