@@ -53,7 +53,10 @@ class RegionWindowTest : public QObject, WindowUnderTest {
         QVERIFY(region->isWindow());
         QVERIFY(!region->isModal());
         QCOMPARE(region->windowTitle(), QString("Region B"));
-        // The main window keeps the keyboard.
+        // The main window keeps the keyboard, also once the platform had its say.
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QTest::qWait(20);
+        QCOMPARE(QApplication::activeWindow(), window.get());
         QCOMPARE(QApplication::focusWidget(), focused);
         QVERIFY(region->Shown());
         QCOMPARE(region->Shown()->corners.x2, 1.0L);
