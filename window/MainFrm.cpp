@@ -407,11 +407,11 @@ void TMain::Button2Click(QObject*) {
     close();
 }
 
-// Under the main window the first time; shown again, it catches up with the fields.
+// Beside the main window the first time; shown again, it catches up with the fields.
 void TMain::ShowRegionWindow() {
     if (!RegionWin) {
         RegionWin = new RegionWindow(this);
-        RegionWin->PlaceBelow(this);
+        RegionWin->PlaceBeside(this);
     }
     RegionWin->Follow(Fields());
     // The keyboard stays here, even where the platform activates every new window.
