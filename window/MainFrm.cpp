@@ -73,6 +73,8 @@ QString Capitalised(QString text) {
 TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Main>()) {
     InitResources();
     ui->setupUi(this);
+    ui->Image1->SetPicture(QStringLiteral(":/window/Integral.xpm"));
+    ui->Image2->SetPicture(QStringLiteral(":/window/Dydx.xpm"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

@@ -94,7 +94,7 @@ class RegionWindowTest : public QObject, WindowUnderTest {
     }
 
     void theIntegralSignsContextMenuOpensIt() {
-        auto* sign = Control<QLabel>("Image1");
+        auto* sign = Control<QWidget>("Image1");
         QCOMPARE(sign->contextMenuPolicy(), Qt::ActionsContextMenu);
         QAction* show = nullptr;
         for (QAction* action : sign->actions())
