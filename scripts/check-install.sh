@@ -95,6 +95,16 @@ removal_leaves_nothing() {
     [ -z "$left" ] || { echo "dpkg keeps quadint as '$left'"; return 1; }
     [ -z "$files" ] || { echo "left behind: $files"; return 1; }
 }
+# A build for the default prefix (/usr/local, as the README's) has the package's library
+# folder, so that a package made from it is the same.
+libdir_any_prefix() {
+    rm -rf "$dir/prefix-check"
+    cmake -S . -B "$dir/prefix-check" -G Ninja -DQUADINT_TESTS=OFF -DQUADINT_BENCH=OFF \
+        -DQUADINT_MAN_PAGES=OFF >/dev/null
+    got=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$dir/prefix-check/CMakeCache.txt")
+    rm -rf "$dir/prefix-check"
+    [ "$got" = "lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)" ] || { echo "library folder '$got'"; return 1; }
+}
 docs() { test -s "$stage/usr/share/doc/quadint/copyright" && gzip -t "$stage/usr/share/doc/quadint/changelog.gz"; }
 changelog_is_news() {
     gzip -dc "$stage/usr/share/doc/quadint/changelog.gz" | head -n 1 | grep -qx "quadint ($version) unstable; urgency=medium"
@@ -148,6 +158,7 @@ check "package holds exactly the staged install" same_files
 check "package has no install scripts" no_scripts
 check "lintian: no errors or warnings" lintian_clean
 check "dpkg removes it without a trace" removal_leaves_nothing
+check "a /usr/local build puts the module where the package does" libdir_any_prefix
 
 echo "check-install: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
