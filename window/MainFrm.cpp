@@ -57,9 +57,11 @@ class RegionRefused : public platform::Exception {
 const QColor kStaleColour(0x80, 0x80, 0x80);
 const QColor kRefusalColour = QColor::fromRgb(quadint::picture::kCrossingColour);
 
+// The colour of the text as the widget draws it: on the formula strip's background
+// (Base) that is Text, not WindowText.
 void SetTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(widget->foregroundRole(), colour);
     widget->setPalette(palette);
 }
 
@@ -349,7 +351,7 @@ std::string TMain::ComputedForNote() const {
 // otherwise, with the estimate line saying what it is for; a region refusal in its place.
 void TMain::ShowResultState() {
     const QString note = QString::fromStdString(ComputedForNote());
-    const QColor text = palette().color(QPalette::WindowText);
+    const QColor text = palette().color(ui->Result->foregroundRole());
     SetTextColour(ui->Result, note.isEmpty() ? text : kStaleColour);
     const QString copyHint = QStringLiteral(
         "Right-click to copy the value (Ctrl+Shift+C) or the value with its estimate "

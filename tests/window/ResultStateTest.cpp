@@ -6,10 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <algorithm>
 
 #include "picture/RegionPicture.h"
 #include "platform/qt/UpDown.h"
@@ -41,10 +43,18 @@ class ResultStateTest : public QObject, WindowUnderTest {
   private:
     QLabel* Result() const { return Control<QLabel>("Result"); }
     QLabel* Line() const { return Control<QLabel>("Estimate"); }
-    QColor Colour(const QLabel* label) const {
-        return label->palette().color(QPalette::WindowText);
+    // The darkest pixel of a label as it is drawn: its text's colour, where a stroke
+    // covers a whole pixel.
+    static int Ink(QLabel* label) {
+        const QImage image = label->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        return darkest;
     }
-    QColor TextColour() const { return window->palette().color(QPalette::WindowText); }
+    static bool Black(QLabel* label) { return Ink(label) < 0x40; }
+    static bool Grey(QLabel* label) { return Ink(label) >= 0x70 && Ink(label) < 0xC0; }
     void Calculate() { QTest::mouseClick(Control<QPushButton>("Calc"), Qt::LeftButton); }
     void ClickSpin(const char* name, bool up) {
         auto* spin = Control<platform::UpDown>(name);
@@ -66,8 +76,8 @@ class ResultStateTest : public QObject, WindowUnderTest {
     // The value and its line as they are right after a calculation.
     void ExpectCurrent(const QString& value) {
         QCOMPARE(Result()->text(), value);
-        QCOMPARE(Colour(Result()), TextColour());
-        QCOMPARE(Colour(Line()), TextColour());
+        QVERIFY(Black(Result()));
+        QVERIFY(Black(Line()));
         QVERIFY2(Line()->text().startsWith(value + QString::fromUtf8(" \u00b1 ")) ||
                      Line()->text().startsWith(value + ", no estimate"),
                  qPrintable(Line()->text()));
@@ -161,8 +171,8 @@ class ResultStateTest : public QObject, WindowUnderTest {
         QCOMPARE(errors.size(), boxes);
 
         QCOMPARE(Result()->text(), QString("2.72"));
-        QVERIFY(Colour(Result()) != TextColour());
-        QCOMPARE(Colour(Line()), Colour(Result()));
+        QVERIFY2(Grey(Result()), qPrintable(QString::number(Ink(Result()), 16)));
+        QVERIFY(Grey(Line()));
         const QString head = note.left(1).toUpper() + note.mid(1) + ": 2.72 " + QChar(0x00b1);
         QVERIFY2(Line()->text().startsWith(head), qPrintable(Line()->text()));
         QVERIFY2(Result()->toolTip().startsWith("Computed " + note + ".\n"),
@@ -205,9 +215,11 @@ class ResultStateTest : public QObject, WindowUnderTest {
         QCOMPARE(Line()->text(),
                  QString("The corners are not in order around B: its sides P1P2 and P3P4 "
                          "cross. The value shown is for the previous corners."));
-        QCOMPARE(Colour(Line()).rgb(), quadint::picture::kCrossingColour);
+        QCOMPARE(Line()->palette().color(Line()->foregroundRole()).rgb(),
+                 quadint::picture::kCrossingColour);
+        QVERIFY(!Black(Line()) && !Grey(Line()));  // red: neither
         QCOMPARE(Result()->text(), QString("2.72"));
-        QVERIFY(Colour(Result()) != TextColour());
+        QVERIFY(Grey(Result()));
         QVERIFY(Region() && Region()->isVisible());
         QCOMPARE(Region()->Shown()->corners.x2, -3.0L);
 
