@@ -52,7 +52,8 @@ OutlineLoop SmoothCurve(const std::vector<Vertex>& polygon) {
 std::vector<OutlineLoop> TraceBitmapOutline(const std::vector<bool>& set, int width, int height) {
     const auto at = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < width && y < height &&
-               set[static_cast<std::size_t>(y) * width + x];
+               set[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)];
     };
     std::vector<Edge> edges;
     for (int y = 0; y < height; ++y) {

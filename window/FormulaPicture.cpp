@@ -12,10 +12,10 @@ FormulaPicture::FormulaPicture(QWidget* parent) : QWidget(parent) {
 
 void FormulaPicture::SetPicture(const QString& file) {
     const QImage image = QImage(file).convertToFormat(QImage::Format_RGB32);
-    std::vector<bool> set(static_cast<std::size_t>(image.width()) * image.height());
+    std::vector<bool> set;
+    set.reserve(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            set[static_cast<std::size_t>(y) * image.width() + x] = qGray(image.pixel(x, y)) < 128;
+        for (int x = 0; x < image.width(); ++x) set.push_back(qGray(image.pixel(x, y)) < 128);
     outline_ = QPainterPath();
     for (const quadint::OutlineLoop& loop :
          quadint::TraceBitmapOutline(set, image.width(), image.height())) {

@@ -44,7 +44,9 @@ TEST(EstimateText, EveryEstimateInOneNotation) {
 
 quadint::Levels LevelsOf(std::initializer_list<long double> values) {
     quadint::Levels levels;
-    for (long double v : values) levels.value[levels.count++] = v;
+    std::size_t k = 0;
+    for (long double v : values) levels.value[k++] = v;
+    levels.count = static_cast<int>(k);
     return levels;
 }
 

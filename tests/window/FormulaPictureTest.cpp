@@ -68,7 +68,8 @@ class FormulaPictureTest : public QObject {
                     differ += image.pixel(x, y) != blocks.pixel(x, y);
             for (int y = 0; y < size.height(); ++y)
                 for (int x = 0; x < size.width(); ++x) {
-                    const QPoint centre((x + 0.5) * scale, (y + 0.5) * scale);
+                    const QPoint centre(static_cast<int>((x + 0.5) * scale),
+                                        static_cast<int>((y + 0.5) * scale));
                     QVERIFY2(
                         image.pixel(centre) == drawing.pixel(x, y),
                         qPrintable(QString("scale %1, pixel %2, %3").arg(scale).arg(x).arg(y)));
