@@ -140,31 +140,6 @@ Without FORMULA, prints the prompt "f(x,y) = " on standard output and reads one 
 (at most 254 characters) from standard input. When standard input is not a terminal,
 a newline follows the prompt, so the result always stands on a line of its own.
 
-  --points X1 Y1 X2 Y2 X3 Y3 X4 Y4
-                  the corners, in order around the region
-                  (default: 1 1  1 -1  -1 -1  -1 1, the square [-1, 1] x [-1, 1])
-  --counts XCOUNT YCOUNT
-                  grid intervals along each direction, at least 1 (default: 10 10)
-  --threads N     integrate with N threads, 1 to 256 (default: every core)
-  --estimate      add a second line: the error estimate, the regime (smooth, or
-                  not smooth or not resolved) and the extrapolated value
-  --json          print one JSON object instead of the result line: value,
-                  trapezoid, estimate, extrapolated, extrapolated_estimate, regime,
-                  region, counts, nodes, converged
-  --tol REL       refine until the estimated error is at most REL x |value| (or
-                  the --abs-tol A, whichever is larger): start from the --counts
-                  (default 16 16) and double both counts, evaluating only the new
-                  nodes; exit status 3 when --max-nodes M evaluations (default
-                  100000000) did not reach it (the value and its estimate are still
-                  printed)
-  --rule RULE     trapezoid (default) or cc: a Clenshaw-Curtis grid on the same
-                  mapped square, nested, for smooth integrands
-  --plot FILE     also draw the region B into FILE (.svg or .png)
-  -h, --help      print this help and exit
-      --version   print the version and exit
-  --              end of the options: a FORMULA that starts with "-" must follow
-                  it, as in: quadint-cli -- '-x*y'
-
 Coordinates and the result use the decimal separator of the locale (LC_ALL,
 LC_NUMERIC, LANG); counts are whole numbers, also hexadecimal ($1F, 0x1F).
 
@@ -179,11 +154,43 @@ triangle, repeated or collinear corners) are integrated as they are; a non-conve
 (one reflex corner) is split along its diagonal from that corner into two
 triangles; corners not in order around B (two sides cross) are refused.
 
-Exit status: 0 the result was printed; 1 the calculation failed (the reason is on
-standard error); 2 the command line is wrong; 3 --tol was not reached within
---max-nodes; 130 interrupted by Ctrl-C.
 A grid of more than 10000 cells shows a progress bar when standard error is a
 terminal.
+
+Options:
+  --points X1 Y1 X2 Y2 X3 Y3 X4 Y4
+                    the corners, in order around the region (default:
+                    1 1  1 -1  -1 -1  -1 1, the square [-1, 1] x [-1, 1])
+  --counts XCOUNT YCOUNT
+                    grid intervals along each direction, at least 1 (default: 10 10)
+  --threads N     integrate with N threads, 1 to 256 (default: every core)
+  --estimate      add a second line: the error estimate, the regime (smooth, or
+                  not smooth or not resolved) and the extrapolated value
+  --json          print one JSON object instead of the result line: value,
+                  trapezoid, estimate, extrapolated, extrapolated_estimate, regime,
+                  region, counts, nodes, converged
+  --tol REL       refine until the estimated error is at most REL x |value|:
+                  start from the --counts (default 16 16) and double both counts,
+                  evaluating only the new nodes
+  --abs-tol A     with --tol: the error may be A when that is more than
+                  REL x |value| (default 0)
+  --max-nodes M   with --tol: at most M evaluations (default 100000000); exit
+                  status 3 when they do not reach the tolerance (the value and its
+                  estimate are still printed)
+  --rule RULE     trapezoid (default) or cc: a Clenshaw-Curtis grid on the same
+                  mapped square, nested, for smooth integrands
+  --plot FILE     also draw the region B into FILE (.svg or .png)
+  -h, --help      print this help and exit
+      --version   print the version and exit
+  --              end of the options: a FORMULA that starts with "-" must follow
+                  it, as in: quadint-cli -- '-x*y'
+
+Exit status:
+  0               the result was printed
+  1               the calculation failed (the reason is on standard error)
+  2               the command line is wrong
+  3               --tol was not reached within --max-nodes
+  130             interrupted by Ctrl-C
 )";
 
 }  // namespace quadint::cli

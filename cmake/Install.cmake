@@ -34,6 +34,92 @@ if(QUADINT_GUI)
         FILES_MATCHING PATTERN quadint.svg PATTERN quadint.png)
 endif()
 
+# The documents a package carries (share/doc/quadint): the copyright file in Debian's
+# machine-readable format, made from LICENSE, and the changelog in Debian's format, made
+# from NEWS, signed by the package's maintainer.
+set(QUADINT_PACKAGE_MAINTAINER "quadint maintainers <maintainers@quadint.invalid>"
+    CACHE STRING "The Maintainer field of the .deb and the signature of its changelog")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NEWS)
+set(quadint_doc ${PROJECT_BINARY_DIR}/doc)
+
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+if(NOT licence MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(Permission[^\n]*\n.*)$")
+    message(FATAL_ERROR "LICENSE: no \"Copyright (c) ...\" line followed by the licence")
+endif()
+set(holders "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "\n+$" "" terms "${CMAKE_MATCH_2}")
+string(REGEX REPLACE "\n\n" "\n.\n" terms "${terms}")
+string(REPLACE "\n" "\n " terms " ${terms}")
+file(WRITE ${quadint_doc}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: quadint
+
+Files: *
+Copyright: ${holders}
+License: Expat
+
+License: Expat
+${terms}
+")
+
+# NEWS: entries "quadint VERSION (YYYY-MM-DD)", a blank line, the lines of the entry
+# ("  * ...", continued with four spaces), a blank line.
+file(READ ${PROJECT_SOURCE_DIR}/NEWS news)
+set(changelog "")
+set(quadint_weekdays Sat Sun Mon Tue Wed Thu Fri)
+set(quadint_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+while(NOT news STREQUAL "")
+    if(NOT news MATCHES "^quadint ([^ \n]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)\n")
+        message(FATAL_ERROR "NEWS: an entry does not start with \"quadint VERSION (YYYY-MM-DD)\"")
+    endif()
+    set(version ${CMAKE_MATCH_1})
+    math(EXPR year "${CMAKE_MATCH_2}")
+    math(EXPR month "${CMAKE_MATCH_3}")
+    math(EXPR day "${CMAKE_MATCH_4}")
+    string(LENGTH "${CMAKE_MATCH_0}" head)
+    string(SUBSTRING "${news}" ${head} -1 news)
+    string(FIND "${news}" "\nquadint " next)
+    if(next EQUAL -1)
+        set(body "${news}")
+        set(news "")
+    else()
+        math(EXPR next "${next} + 1")
+        string(SUBSTRING "${news}" 0 ${next} body)
+        string(SUBSTRING "${news}" ${next} -1 news)
+    endif()
+    string(REGEX REPLACE "^\n+" "" body "${body}")
+    string(REGEX REPLACE "\n+$" "" body "${body}")
+    # The day of the week (Zeller's congruence), which the signature line names.
+    set(y ${year})
+    set(m ${month})
+    if(m LESS 3)
+        math(EXPR m "${m} + 12")
+        math(EXPR y "${y} - 1")
+    endif()
+    math(EXPR weekday "(${day} + (13 * (${m} + 1)) / 5 + ${y} % 100 + (${y} % 100) / 4 + (${y} / 100) / 4 + 5 * (${y} / 100)) % 7")
+    list(GET quadint_weekdays ${weekday} weekday)
+    math(EXPR month "${month} - 1")
+    list(GET quadint_months ${month} month)
+    string(APPEND changelog "quadint (${version}) unstable; urgency=medium\n\n${body}\n\n"
+        " -- ${QUADINT_PACKAGE_MAINTAINER}  ${weekday}, ${day} ${month} ${year} 12:00:00 +0000\n\n")
+endwhile()
+string(REGEX REPLACE "\n\n$" "\n" changelog "${changelog}")
+if(NOT changelog MATCHES "^quadint \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "NEWS: its first entry is not the version built, ${PROJECT_VERSION}")
+endif()
+file(WRITE ${quadint_doc}/changelog "${changelog}")
+find_program(GZIP gzip REQUIRED)
+# -9n: the most compression, no name or time in the header (the same bytes every time).
+add_custom_command(OUTPUT ${quadint_doc}/changelog.gz
+    COMMAND ${GZIP} -9nf -k ${quadint_doc}/changelog
+    DEPENDS ${quadint_doc}/changelog
+    COMMENT "The changelog from NEWS"
+    VERBATIM)
+add_custom_target(quadint_changelog ALL DEPENDS ${quadint_doc}/changelog.gz)
+install(FILES ${quadint_doc}/copyright ${quadint_doc}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 if(QUADINT_MAN_PAGES)
     find_program(HELP2MAN help2man)
     if(NOT HELP2MAN)

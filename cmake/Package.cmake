@@ -6,9 +6,6 @@ if(NOT QUADINT_INSTALL)
     return()
 endif()
 
-set(QUADINT_PACKAGE_MAINTAINER "quadint maintainers <maintainers@quadint.invalid>"
-    CACHE STRING "The Maintainer field of the .deb: name <e-mail>")
-
 set(CPACK_PACKAGE_NAME quadint)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${QUADINT_PACKAGE_MAINTAINER}")

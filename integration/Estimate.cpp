@@ -174,7 +174,9 @@ ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding) {
     e.regime = Regime::NotSmooth;
     if (t.size() == 2) {
         e.error = kTwoLevelSafety * std::fabs(d0) + floor;
-        e.reason = "two levels only: no order of convergence can be observed";
+        e.reason =
+            "two levels only, too few to see the order of convergence: counts "
+            "divisible by 4, e.g. 16 x 16, give more levels";
         return e;
     }
     const long double d1 = t[1] - t[2];

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/Conversions.h"
 
@@ -28,26 +30,39 @@ std::string FormatEstimate(long double error, char decimalSeparator) {
     if (std::isnan(error)) return "NAN";
     if (std::isinf(error)) return "INF";
     if (error == 0) return "0";
-    // Two significant digits, then the result's own notation.
+    if (error < 0) return "-" + FormatEstimate(-error, decimalSeparator);
+    // Always two significant digits in scientific notation ("4.5E-4", "2.7E0"), so that
+    // estimates compare at a glance; rounded up, as a bound must not shrink (past twelve
+    // digits, which the estimate's own arithmetic does not reach).
     char digits[64];
     const auto [end, ec] =
-        std::to_chars(digits, digits + sizeof digits, error, std::chars_format::scientific, 1);
+        std::to_chars(digits, digits + sizeof digits, error, std::chars_format::scientific, 11);
     if (ec != std::errc()) return "NAN";
-    long double rounded = 0;
-    std::from_chars(digits, end, rounded);
-    return platform::FloatToStr(rounded, decimalSeparator);
+    const std::string_view text(digits, end);  // "d.ddd...de-xx"
+    const std::size_t e = text.find('e');
+    int mantissa = (digits[0] - '0') * 10 + (digits[2] - '0');
+    int exponent = std::atoi(digits + e + 1);
+    if (text.substr(3, e - 3).find_first_not_of('0') != std::string_view::npos &&
+        ++mantissa == 100) {
+        mantissa = 10;
+        ++exponent;
+    }
+    return std::to_string(mantissa / 10) + decimalSeparator + std::to_string(mantissa % 10) + "E" +
+           std::to_string(exponent);
 }
 
 std::string EstimateLine(const ErrorEstimate& e, char decimalSeparator) {
     const std::string value = platform::FloatToStr(e.trapezoid, decimalSeparator);
     if (e.regime == Regime::None || !e.error) return value + ", no estimate: " + e.reason;
+    // Two levels tell nothing of smoothness: the line names no regime, only the reason.
+    const bool twoLevels = e.regime == Regime::NotSmooth && e.levels == 2;
     std::string line = value + " \u00b1 " + FormatEstimate(*e.error, decimalSeparator) + " (" +
-                       RegimeName(e.regime);
+                       (twoLevels ? "" : RegimeName(e.regime));
     if (e.regime == Regime::Smooth) {
         line += ", order " + WithSeparator(Order(e.observedOrder.value_or(2)), decimalSeparator) +
                 " over " + std::to_string(e.levels) + " levels)";
     } else {
-        line += e.reason.empty() ? ")" : ": " + e.reason + ")";
+        line += e.reason.empty() ? ")" : (twoLevels ? "" : ": ") + e.reason + ")";
     }
     if (e.extrapolated && e.extrapolatedError)
         line += "; extrapolated " + platform::FloatToStr(*e.extrapolated, decimalSeparator) +

@@ -1,14 +1,17 @@
 #!/bin/sh
 # Installs quadint the two ways a user gets it and checks what lands where: a release
 # build installed into a staging folder (DESTDIR) and run from there, its desktop entry,
-# icons and man pages, then the .deb, its control fields and its contents.
+# icons, man pages and documents, then the .deb: its control fields, its contents,
+# lintian, and an install and removal by dpkg in a scratch database.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 
 dir=build-package
 stage="$(pwd)/$dir/stage"
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+launcher=""
+if command -v ccache >/dev/null; then launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr $launcher \
     -DQUADINT_GUI=ON -DQUADINT_SANITIZE=OFF -DQUADINT_TESTS=OFF -DQUADINT_BENCH=OFF \
     -DQUADINT_INSTALL=ON -DQUADINT_MAN_PAGES=ON >/dev/null
 cmake --build "$dir"
@@ -45,6 +48,19 @@ prints() {
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 timeout 60 "$@"; }
 size_is() { [ "$(identify -format '%wx%h' "$2")" = "$1" ] || identify "$2"; }
 man_page() { gzip -dc "$stage/usr/share/man/man1/$1.1.gz" | grep -q "^\.TH \"\?$2\"\? \"\?1\"\?"; }
+# man_section PROGRAM SECTION TEXT: TEXT (as groff writes it: "\-" for "-") stands in
+# the page's section SECTION.
+man_section() {
+    gzip -dc "$stage/usr/share/man/man1/$1.1.gz" |
+        S="$2" T="$3" awk '/^\.SH / { gsub(/"/, ""); inside = ($0 == ".SH " ENVIRON["S"]); next }
+            inside && index($0, ENVIRON["T"]) { found = 1 } END { exit !found }'
+}
+# man_term PROGRAM TERM: TERM is an entry of a list (a tagged paragraph) of the page.
+man_term() {
+    gzip -dc "$stage/usr/share/man/man1/$1.1.gz" |
+        T="$2" awk 'tagged && $0 == ENVIRON["T"] { found = 1 } { tagged = ($0 == ".TP") }
+            END { exit !found }'
+}
 desktop_key() { [ "$(sed -n "s/^$1=//p" "$stage/usr/share/applications/quadint.desktop")" = "$2" ]; }
 field_is() { [ "$(dpkg-deb -f "$deb" "$1")" = "$2" ] || dpkg-deb -f "$deb" "$1"; }
 depends_on() { dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -q "^ *$1\( \|$\)"; }
@@ -53,6 +69,46 @@ plot_draws() {
     run "$bin/quadint-cli" --plot "$dir/plot.png" x >/dev/null && size_is 800x600 "$dir/plot.png"
 }
 no_qt() { ! ldd "$bin/quadint-cli" | grep Qt; }
+# lintian finds no error and no warning (its notes go to the log).
+lintian_clean() {
+    status=0
+    out=$(lintian --fail-on error,warning "$deb" 2>&1) || status=$?
+    printf '%s\n' "$out" | grep -v '^running with root privileges' || true
+    return "$status"
+}
+# Only the control file and the checksums: no install scripts, no configuration files.
+no_scripts() { [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | sort | tr '\n' ' ')" = "control md5sums " ] || dpkg-deb --ctrl-tarfile "$deb" | tar -t; }
+# Installed and removed by dpkg in a database of its own: nothing of it stays (no "rc").
+removal_leaves_nothing() {
+    root="$(pwd)/$dir/dpkg-root"
+    rm -rf "$root"
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+    : >"$root/var/lib/dpkg/status"
+    dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless \
+        --no-triggers -i "$deb" >/dev/null
+    [ "$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${db:Status-Abbrev}' quadint)" = "ii " ]
+    dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless \
+        --no-triggers -r quadint >/dev/null
+    left=$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${db:Status-Abbrev}' quadint 2>/dev/null) || true
+    files=$(find "$root" -path "$root/var" -prune -o -type f -print)
+    rm -rf "$root"
+    [ -z "$left" ] || { echo "dpkg keeps quadint as '$left'"; return 1; }
+    [ -z "$files" ] || { echo "left behind: $files"; return 1; }
+}
+# A build for the default prefix (/usr/local, as the README's) has the package's library
+# folder, so that a package made from it is the same.
+libdir_any_prefix() {
+    rm -rf "$dir/prefix-check"
+    cmake -S . -B "$dir/prefix-check" -G Ninja -DQUADINT_TESTS=OFF -DQUADINT_BENCH=OFF \
+        -DQUADINT_MAN_PAGES=OFF >/dev/null
+    got=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$dir/prefix-check/CMakeCache.txt")
+    rm -rf "$dir/prefix-check"
+    [ "$got" = "lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)" ] || { echo "library folder '$got'"; return 1; }
+}
+docs() { test -s "$stage/usr/share/doc/quadint/copyright" && gzip -t "$stage/usr/share/doc/quadint/changelog.gz"; }
+changelog_is_news() {
+    gzip -dc "$stage/usr/share/doc/quadint/changelog.gz" | head -n 1 | grep -qx "quadint ($version) unstable; urgency=medium"
+}
 # The package holds exactly what the staged install holds.
 same_files() {
     dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort >"$dir/deb.files"
@@ -81,6 +137,13 @@ if [ -d "$stage/usr/lib/python3/dist-packages/quadint" ]; then
 fi
 check "man page quadint-cli(1)" man_page quadint-cli QUADINT-CLI
 check "man page quadint(1)" man_page quadint QUADINT
+check "man page quadint-cli(1) lists the options in OPTIONS" man_section quadint-cli OPTIONS 'abs\-tol'
+check "man page quadint-cli(1) has EXIT STATUS" man_section quadint-cli "EXIT STATUS" 130
+check "man page quadint(1) lists the counts as the corners" man_term quadint "X, Y count"
+check "man page quadint(1) has ENVIRONMENT" man_section quadint ENVIRONMENT QT_SCALE_FACTOR
+check "man page quadint(1) has EXIT STATUS" man_section quadint "EXIT STATUS" "no display"
+check "copyright file and changelog" docs
+check "the changelog's first entry is this version" changelog_is_news
 
 echo "$deb:"
 dpkg-deb --field "$deb"
@@ -100,6 +163,10 @@ if [ -d "$stage/usr/lib/python3/dist-packages/quadint" ]; then
     check "package depends on the Python of its module" depends_on python3
 fi
 check "package holds exactly the staged install" same_files
+check "package has no install scripts" no_scripts
+check "lintian: no errors or warnings" lintian_clean
+check "dpkg removes it without a trace" removal_leaves_nothing
+check "a /usr/local build puts the module where the package does" libdir_any_prefix
 
 echo "check-install: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

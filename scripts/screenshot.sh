@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds quadint, starts it on a virtual X display, types a formula, presses Enter
-# (Calculate) and saves a picture of the window to docs/screenshot.png.
+# Builds quadint, starts it on a virtual X display, types a formula and the counts,
+# presses Enter (Calculate) and saves a picture of the window to docs/screenshot.png.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -29,8 +29,12 @@ fi
 
 xdotool windowfocus --sync "$window"
 sleep 0.5
-# The formula field has the focus with its text selected: typing replaces it.
+# The formula field has the focus with its text selected: typing replaces it. Then both
+# counts 16, whose levels show the estimate's order and an extrapolated value.
 xdotool type --delay 20 'x*x+y*y'
+for count in 623 775; do  # the middle of XCount, of YCount
+    xdotool mousemove --window "$window" "$count" 135 click 1 key ctrl+a type --delay 20 16
+done
 xdotool key Return
 sleep 1
 import -window "$window" -strip docs/screenshot.png

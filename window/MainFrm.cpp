@@ -13,15 +13,20 @@
 #include "integration/Calculation.h"
 #include "integration/Estimate.h"
 #include "integration/EstimateText.h"
+#include "integration/Region.h"
 #include "integration/fast/Integrate.h"
+#include "picture/RegionPicture.h"
 #include "platform/Conversions.h"
 #include "platform/Cp1250.h"
+#include "platform/ErrorText.h"
+#include "platform/Exceptions.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/ErrorDisplay.h"
 #include "platform/qt/InputBlocker.h"
 #include "platform/qt/NativeWindowWatch.h"
 #include "platform/qt/ScreenPlacement.h"
 #include "ui_MainFrm.h"
+#include "window/ComputedFor.h"
 
 // The pictures live in a static library: ask for them, or the linker drops them.
 static void InitResources() {
@@ -42,11 +47,36 @@ std::string TextOf(const QLineEdit* field) {
 // an error, so it never reaches the error display.
 struct CalculationAbandoned {};
 
+// Corners not in order around B, refused before anything is evaluated.
+class RegionRefused : public platform::Exception {
+    using Exception::Exception;
+};
+
+// A result that belongs to other fields than those shown is drawn muted; a refusal
+// shown in the estimate line takes the picture's colour for it.
+const QColor kStaleColour(0x80, 0x80, 0x80);
+const QColor kRefusalColour = QColor::fromRgb(quadint::picture::kCrossingColour);
+
+// The colour of the text as the widget draws it: on the formula strip's background
+// (Base) that is Text, not WindowText.
+void SetTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(widget->foregroundRole(), colour);
+    widget->setPalette(palette);
+}
+
+QString Capitalised(QString text) {
+    if (!text.isEmpty()) text[0] = text[0].toUpper();
+    return text;
+}
+
 }  // namespace
 
 TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Main>()) {
     InitResources();
     ui->setupUi(this);
+    ui->Image1->SetPicture(QStringLiteral(":/window/Integral.xpm"));
+    ui->Image2->SetPicture(QStringLiteral(":/window/Dydx.xpm"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -65,6 +95,7 @@ TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Main>()
     ui->Function->setFocus();
     ui->Function->selectAll();
     CreateCopyActions();
+    SetToolTips();
     DestroyWatch = std::make_unique<platform::NativeWindowWatch>(this, [this] { close(); });
 
     FunctionTree = nullptr;
@@ -96,20 +127,36 @@ void TMain::ScaleFonts() {
     setPixelHeight(ui->Progress, 11);
 }
 
+// The menu shows the shortcuts; they work wherever the focus is in the window.
 void TMain::CreateCopyActions() {
     CopyValue = new QAction(QStringLiteral("Copy value"), this);
     CopyValueWithEstimate = new QAction(QStringLiteral("Copy value with estimate"), this);
+    CopyValue->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    CopyValueWithEstimate->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     CopyValue->setEnabled(false);
     CopyValueWithEstimate->setEnabled(false);
-    connect(CopyValue, &QAction::triggered, this,
-            [this] { QApplication::clipboard()->setText(ui->Result->text()); });
-    connect(CopyValueWithEstimate, &QAction::triggered, this,
-            [this] { QApplication::clipboard()->setText(EstimateLineText); });
-    for (QLabel* label : {ui->Result, ui->Estimate}) {
-        label->setContextMenuPolicy(Qt::ActionsContextMenu);
-        label->addAction(CopyValue);
-        label->addAction(CopyValueWithEstimate);
+    connect(CopyValue, &QAction::triggered, this, [this] {
+        const QString note = QString::fromStdString(ComputedForNote());
+        QApplication::clipboard()->setText(note.isEmpty() ? ui->Result->text()
+                                                          : ui->Result->text() + " (" + note + ")");
+    });
+    connect(CopyValueWithEstimate, &QAction::triggered, this, [this] {
+        const QString note = QString::fromStdString(ComputedForNote());
+        QApplication::clipboard()->setText(
+            note.isEmpty() ? EstimateLineText : Capitalised(note) + ": " + EstimateLineText);
+    });
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui->Result, ui->Estimate, this}) {
+        widget->addAction(CopyValue);
+        widget->addAction(CopyValueWithEstimate);
     }
+    ui->Result->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ui->Estimate->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TMain::SetToolTips() {
+    ui->Image1->setToolTip(
+        QStringLiteral("The region B: F2, or the context menu, shows its picture"));
+    ShowResultState();
 }
 
 void TMain::WireEvents() {
@@ -135,7 +182,11 @@ void TMain::WireEvents() {
     ui->Image1->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (const QLineEdit* field :
          {ui->x1, ui->y1, ui->x2, ui->y2, ui->x3, ui->y3, ui->x4, ui->y4, ui->XCount, ui->YCount})
-        connect(field, &QLineEdit::textChanged, this, [this] { FollowRegion(); });
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            FollowRegion();
+            ShowResultState();
+        });
+    connect(ui->Function, &QLineEdit::textChanged, this, [this] { ShowResultState(); });
 }
 
 // The focus has landed on `now`. Only a move between this window's own controls is an
@@ -156,13 +207,31 @@ void TMain::ControlExited(QWidget* control) {
     const Ui::Main& c = *ui;
     if (control == c.Function) {
         platform::RunHandler([&] { FunctionExit(control); });
-    } else if (control == c.x1) {
-        platform::RunHandler([&] { x1Exit(control); });
     } else {
         for (const QWidget* field :
-             {c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4, c.XCount, c.YCount}) {
-            if (control == field) platform::RunHandler([&] { CalcClick(control); });
+             {c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4, c.XCount, c.YCount}) {
+            if (control == field) CalculateOnExit(control);
         }
+    }
+}
+
+// Typing a region corner by corner passes through corners that cross or touch: their
+// refusal goes to the estimate line and the picture, with no box to swallow the next
+// keys. Every other error goes to the error display.
+void TMain::CalculateOnExit(QWidget* control) {
+    try {
+        if (control == ui->x1)
+            x1Exit(control);
+        else
+            CalcClick(control);
+    } catch (const RegionRefused& refusal) {
+        platform::RunHandler([&] {
+            RegionRefusal = QString::fromStdString(platform::ErrorDisplayText(refusal.Message()));
+            ShowResultState();
+            ShowRegionWindow();
+        });
+    } catch (...) {
+        platform::ShowCurrentException();
     }
 }
 
@@ -227,9 +296,12 @@ void TMain::CalcClick(QObject*) {
     CloseRequested = false;
     const platform::InputBlocker inputIgnored(this, [this] { CloseRequested = true; });
     const platform::BusyCursor hourglass;
-    // The picture follows every calculation, however it ends.
-    const auto followRegion = qScopeGuard([this] { FollowRegion(); });
-    ClearEstimate();  // it stays blank if the calculation fails
+    // The picture and the result's state follow every calculation, however it ends.
+    RegionRefusal.clear();
+    const auto followRegion = qScopeGuard([this] {
+        FollowRegion();
+        platform::RunHandler([this] { ShowResultState(); });
+    });
     platform::ProcessMessages();
 
     const std::string text = FunctionText();
@@ -249,38 +321,76 @@ void TMain::CalcClick(QObject*) {
         return;
     }
 
+    ShowResult(integral, input, separator);
+}
+
+void TMain::ShowResult(const quadint::RegionIntegral& integral,
+                       const quadint::CalculationInput& input, char separator) {
     ui->Result->setText(QString::fromLatin1(quadint::FormatResult(integral.value, separator)));
     ui->Result->resize(ui->Result->sizeHint().width(), ui->Result->height());
-    CopyValue->setEnabled(true);
-    ShowEstimate(integral, separator);
-}
-
-void TMain::ShowEstimate(const quadint::RegionIntegral& integral, char separator) {
+    Computed = ComputedFrom{ui->Function->text(), input};
     const quadint::ErrorEstimate estimate = quadint::EstimateRegionError(integral);
     EstimateLineText = QString::fromStdString(quadint::EstimateLine(estimate, separator));
-    ui->Estimate->setToolTip(QString::fromStdString(
-        quadint::EstimateDetail(estimate, integral.levels, integral.region.kind, separator)));
+    EstimateDetailText = QString::fromStdString(
+        quadint::EstimateDetail(estimate, integral.levels, integral.region.kind, separator));
+    CopyValue->setEnabled(true);
     CopyValueWithEstimate->setEnabled(true);
-    PlaceEstimateLine();
+    ShowResultState();
 }
 
-void TMain::ClearEstimate() {
-    EstimateLineText.clear();
-    ui->Estimate->clear();
-    ui->Estimate->setToolTip(QString());
-    CopyValueWithEstimate->setEnabled(false);
+// What the shown result was computed for, when the fields show something else.
+std::string TMain::ComputedForNote() const {
+    if (!Computed) return {};
+    quadint::FieldChanges changes =
+        quadint::CompareFields(Computed->input, Fields(), platform::LocaleDecimalSeparator());
+    changes.formula = ui->Function->text() != Computed->formula;
+    return quadint::ComputedForNote(changes, Computed->input);
+}
+
+// The result in the text colour while the fields show what it was computed for, muted
+// otherwise, with the estimate line saying what it is for; a region refusal in its place.
+void TMain::ShowResultState() {
+    const QString note = QString::fromStdString(ComputedForNote());
+    const QColor text = palette().color(ui->Result->foregroundRole());
+    SetTextColour(ui->Result, note.isEmpty() ? text : kStaleColour);
+    const QString copyHint = QStringLiteral(
+        "Right-click to copy the value (Ctrl+Shift+C) or the value with its estimate "
+        "(Ctrl+Shift+E).");
+    QString line;
+    QString detail;
+    if (!RegionRefusal.isEmpty()) {
+        line = RegionRefusal;
+        if (!note.isEmpty()) line += " The value shown is " + note + ".";
+        detail = line;
+        SetTextColour(ui->Estimate, kRefusalColour);
+    } else if (Computed) {
+        line = note.isEmpty() ? EstimateLineText : Capitalised(note) + ": " + EstimateLineText;
+        detail = note.isEmpty() ? EstimateDetailText
+                                : "Computed " + note + ", not for the fields as they are now.\n" +
+                                      EstimateDetailText;
+        SetTextColour(ui->Estimate, note.isEmpty() ? text : kStaleColour);
+    } else {
+        detail = QStringLiteral(
+            "What the result is worth: its error estimate, after each "
+            "calculation.");
+    }
+    ui->Estimate->setToolTip(Computed ? detail + "\n" + copyHint : detail);
+    QString resultTip = QStringLiteral("The integral of f over B. ") + copyHint;
+    if (!note.isEmpty()) resultTip = "Computed " + note + ".\n" + resultTip;
+    ui->Result->setToolTip(resultTip);
+    PlaceEstimateLine(line);
 }
 
 // Under the result where the line fits there; a longer line moves left, at most to the
 // formula's left edge, and one longer still is cut short (the tooltip and the copy hold
 // it whole).
-void TMain::PlaceEstimateLine() {
+void TMain::PlaceEstimateLine(const QString& text) {
     QLabel* line = ui->Estimate;
     const QFontMetrics metrics = line->fontMetrics();
     const int right = ui->ScrollBox1Contents->width() - 8;
     const int leftmost = ui->Function->x();
     const int room = right - leftmost;
-    const QString shown = metrics.elidedText(EstimateLineText, Qt::ElideRight, room);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
     const int width = std::min(metrics.horizontalAdvance(shown) + 2, room);
     const int left = std::clamp(right - width, leftmost, ui->Result->x());
     line->setText(shown);
@@ -301,15 +411,18 @@ void TMain::Button2Click(QObject*) {
     close();
 }
 
-// Under the main window the first time; shown again, it catches up with the fields.
+// Beside the main window the first time; shown again, it catches up with the fields.
 void TMain::ShowRegionWindow() {
     if (!RegionWin) {
         RegionWin = new RegionWindow(this);
-        RegionWin->PlaceBelow(this);
+        RegionWin->PlaceBeside(this);
     }
     RegionWin->Follow(Fields());
+    // The keyboard stays here, even where the platform activates every new window.
+    const bool active = isActiveWindow();
     RegionWin->show();
     RegionWin->raise();
+    if (active) activateWindow();
 }
 
 // Only a shown picture follows the fields; this may run while a calculation unwinds.
@@ -320,6 +433,10 @@ void TMain::FollowRegion() {
 
 quadint::RegionIntegral TMain::Integrate(std::uint64_t xCount, std::uint64_t yCount,
                                          const quadint::Corners& corners) {
+    // The integration would refuse it with the same words; this says it was the region.
+    const quadint::Region region = quadint::ClassifyRegion(corners);
+    if (region.kind == quadint::RegionKind::Crossed)
+        throw RegionRefused(quadint::CrossedRegionMessage(region));
     const auto setGauge = [this](std::uint64_t position) {
         ui->Progress->setProgress(static_cast<std::int64_t>(
             std::min<std::uint64_t>(position, std::numeric_limits<std::int64_t>::max())));

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "formula/Valfxy.h"
@@ -58,9 +59,13 @@ class TMain : public QWidget {
     void FollowRegion();
     void ScaleFonts();
     void CreateCopyActions();
-    void ShowEstimate(const quadint::RegionIntegral& integral, char separator);
-    void ClearEstimate();
-    void PlaceEstimateLine();
+    void SetToolTips();
+    void ShowResult(const quadint::RegionIntegral& integral, const quadint::CalculationInput& input,
+                    char separator);
+    void ShowResultState();
+    std::string ComputedForNote() const;
+    void PlaceEstimateLine(const QString& text);
+    void CalculateOnExit(QWidget* control);
     quadint::FieldTexts Fields() const;
     void FocusMoved(QWidget* now);
     void ControlExited(QWidget* control);
@@ -85,11 +90,23 @@ class TMain : public QWidget {
     // Another program may destroy the native window; that ends the program like a close.
     std::unique_ptr<platform::NativeWindowWatch> DestroyWatch;
     // The result's context menu: the value, or the value with its estimate, to the
-    // clipboard.
+    // clipboard (with what it was computed for, when the fields show something else).
     QAction* CopyValue = nullptr;
     QAction* CopyValueWithEstimate = nullptr;
-    // The estimate line in full; the label may show it cut short.
+    // What the shown result was computed for: the formula's text and the converted
+    // fields; none before the first result.
+    struct ComputedFrom {
+        QString formula;
+        quadint::CalculationInput input;
+    };
+    std::optional<ComputedFrom> Computed;
+    // The shown result's estimate line in full and its detail; the label may show the
+    // line cut short.
     QString EstimateLineText;
+    QString EstimateDetailText;
+    // A region refused by a calculation that leaving a field started (no box for those):
+    // shown in the estimate line until the next calculation.
+    QString RegionRefusal;
 
     // The GUI tests look at the held tree and the remembered text.
     friend class MainWindowTest;

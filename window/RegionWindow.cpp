@@ -3,32 +3,50 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QtMath>
 #include <algorithm>
 
 #include "picture/RegionPicture.h"
 #include "platform/Conversions.h"
 #include "platform/ErrorText.h"
 #include "platform/Exceptions.h"
+#include "platform/qt/ScreenPlacement.h"
+
+namespace {
+
+constexpr QSize kPreferredSize(480, 380);
+constexpr int kTitleBar = 30;  // device pixels, a generous title bar
+
+}  // namespace
 
 RegionWindow::RegionWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Region B"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The user goes on typing in the main window and watches the picture follow.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setMinimumSize(240, 180);
-    resize(480, 380);
+    // Small enough to fit under the main window scaled twice on a 1280 x 1024 screen.
+    setMinimumSize(200, 100);
+    resize(kPreferredSize);
 }
 
-void RegionWindow::PlaceBelow(const QWidget* owner) {
-    const QRect frame = owner->frameGeometry();
-    QPoint at(frame.left(), frame.bottom() + 8);
-    if (const QScreen* screen = owner->screen()) {
-        const QRect room = screen->availableGeometry();
-        if (at.y() + height() > room.bottom()) at.setY(frame.top() - height() - 8);
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height())));
+void RegionWindow::PlaceBeside(const QWidget* owner) {
+    const QScreen* screen = owner->screen();
+    if (!screen) return;
+    // This window gets the owner's frame. The window manager tells its size some time
+    // after a window appears (Qt may report a frame smaller than the window meanwhile);
+    // until then allow for a title bar, in device pixels: window managers do not scale
+    // their frames with the window.
+    const QRect inner = owner->geometry();
+    const QRect reported = owner->frameGeometry();
+    QMargins frame(inner.left() - reported.left(), inner.top() - reported.top(),
+                   reported.right() - inner.right(), reported.bottom() - inner.bottom());
+    if (frame.isNull() || frame.left() < 0 || frame.top() < 0 || frame.right() < 0 ||
+        frame.bottom() < 0) {
+        const int border = qCeil(2 / owner->devicePixelRatioF());
+        frame = QMargins(border, qCeil(kTitleBar / owner->devicePixelRatioF()), border, border);
     }
-    move(at);
+    setGeometry(platform::PlaceBeside(screen->availableGeometry(), inner.marginsAdded(frame),
+                                      kPreferredSize, minimumSize(), frame));
 }
 
 void RegionWindow::Follow(const quadint::FieldTexts& fields) {

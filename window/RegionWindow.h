@@ -19,8 +19,9 @@ class RegionWindow : public QWidget {
     // caption says why.
     void Follow(const quadint::FieldTexts& fields);
 
-    // Puts the window under `owner` (over it when the screen has no room below).
-    void PlaceBelow(const QWidget* owner);
+    // Puts the window beside `owner` on its screen's available area, not over it:
+    // below, to the right, above or to the left, shrunk where the room is small.
+    void PlaceBeside(const QWidget* owner);
 
     // What the picture shows: the last input that converted, and the note under it.
     const std::optional<quadint::CalculationInput>& Shown() const { return Input; }

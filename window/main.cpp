@@ -28,17 +28,22 @@ The window:
   f(x,y)          the formula, in the top line (default 1)
   Point 1 to 4    the corners of B, x and y, in order around it (default the square
                   P1 = (1, 1), P2 = (1, -1), P3 = (-1, -1), P4 = (-1, 1))
-  X count, Y count
-                  grid intervals along each direction, at least 1; the spin buttons
+  X, Y count      grid intervals along each direction, at least 1; the spin buttons
                   and the Up and Down keys step them from 1 to 32000
   the result      after "dydx =", and under it the error estimate with the
-                  extrapolated value (its tooltip gives the levels behind it); the
-                  context menu copies the value, or the value with its estimate
+                  extrapolated value (its tooltip gives the levels behind it); while
+                  the fields differ from those it was computed for, it is grey and
+                  the line under it says for what it was computed
+  F2              the picture of B (also in the integral sign's context menu)
+  Ctrl+Shift+C    copy the value (also in the result's context menu)
+  Ctrl+Shift+E    copy the value with its estimate
 
 Keys: Enter calculates, or quits while "Quit" has the focus; Esc quits. Leaving a
 corner or count field and each press of a spin button calculate too. While a
 calculation runs the window ignores the mouse and the keyboard; closing it ends the
-calculation and the program. Errors appear in a message box.
+calculation and the program. Errors appear in a message box; only corners not in
+order around B, met on leaving a field, are shown without one, in the line under the
+result and in the picture of B.
 
 The region B: corners whose turns all agree (a convex B, either way round, or a
 triangle, repeated or collinear corners) are integrated as they are; a non-convex B
@@ -49,17 +54,24 @@ The formula language: X and Y, the constant PI, numbers such as 2 or 3.25 (alway
 with ".", no exponent), the operators + - * /, a leading "-" at the start of the
 formula or right after "(", and the functions LN ABS COS SIN EXP SQRT ARCTG with
 their argument in parentheses. Names may be in any case. * and / bind tighter than
-the leading minus, which binds tighter than + and -. Coordinates and the result use
-the decimal separator of the locale (LC_ALL, LC_NUMERIC, LANG).
+the leading minus, which binds tighter than + and -.
 
 Options:
   -h, --help      print this help and exit
       --version   print the version and exit
-Qt's own options are not taken; its environment variables are (QT_QPA_PLATFORM,
-QT_SCALE_FACTOR).
+Qt's own options are not taken.
 
-Exit status: 0 the window was closed, or the help or version printed; 1 no display
-could be opened; 2 the command line is wrong.
+Environment:
+  LC_ALL, LC_NUMERIC, LANG
+                    the locale, whose decimal separator the coordinates and the
+                    result use
+  QT_QPA_PLATFORM, QT_SCALE_FACTOR
+                    Qt's platform and scale factor
+
+Exit status:
+  0               the window was closed, or the help or version printed
+  1               no display could be opened
+  2               the command line is wrong
 )";
 
 enum class Request { Window, Help, Version };

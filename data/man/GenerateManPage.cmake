@@ -48,6 +48,10 @@ if(NOT status EQUAL 0 OR NOT page MATCHES "\n\\.TH ")
     message(FATAL_ERROR "help2man could not make the man page of ${name}: ${status} ${errors}")
 endif()
 
+# help2man makes sections of the headings it knows (Options:, Environment:) and
+# subsections of the others; the exit status is a section of its own in a man page.
+string(REPLACE "\n.SS \"Exit status:\"\n" "\n.SH \"EXIT STATUS\"\n" page "${page}")
+
 string(REGEX REPLACE "\\.gz$" "" plain "${OUTPUT}")
 file(WRITE "${plain}" "${page}")
 # -n: no name or time stamp in the gzip header, so the same page gives the same bytes.

@@ -60,9 +60,9 @@ class ProgramOptionsTest : public QObject {
         QVERIFY(run.out.startsWith("Usage: quadint [--help | --version]\n"));
         // What the window computes, its fields and keys, the region rules, the options.
         for (const char* part :
-             {"double integral", "trapezoidal rule", "80-bit", "X count, Y count", "Point 1 to 4",
+             {"double integral", "trapezoidal rule", "80-bit", "X, Y count", "Point 1 to 4",
               "Enter calculates", "Esc quits", "spin button", "non-convex B", "refused",
-              "--version", "Exit status"})
+              "--version", "Exit status", "Ctrl+Shift+C", "F2"})
             QVERIFY2(run.out.contains(part), part);
     }
 

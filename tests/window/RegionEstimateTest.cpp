@@ -85,7 +85,7 @@ class RegionEstimateTest : public QObject, WindowUnderTest {
     void cleanup() { window.reset(); }
 
     // Corners not in order around B: the box names the sides that meet (the display
-    // adds the full stop), and nothing of the last result changes.
+    // adds the full stop), and the last result stays, for the previous corners.
     void crossedRegionIsRefused_data() {
         QTest::addColumn<quadint::Corners>("corners");
         QTest::addColumn<QString>("message");
@@ -105,7 +105,9 @@ class RegionEstimateTest : public QObject, WindowUnderTest {
         Calculate();
         QCOMPARE(errors, QStringList{message});
         QCOMPARE(ResultText(), QString("4"));
-        QCOMPARE(EstimateLine()->text(), QString());
+        QVERIFY2(EstimateLine()->text().startsWith(
+                     QString::fromUtf8("For the previous corners: 4 \u00b1 ")),
+                 qPrintable(EstimateLine()->text()));
     }
 
     // The region table, through the window: the result or the box, and the class in the
@@ -127,7 +129,7 @@ class RegionEstimateTest : public QObject, WindowUnderTest {
         Calculate();
         if (r.region.empty()) {
             QCOMPARE(errors, QStringList{Text(r.answer)});
-            QCOMPARE(EstimateLine()->text(), QString());
+            QCOMPARE(EstimateLine()->text(), QString());  // no result yet
             return;
         }
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
@@ -161,8 +163,8 @@ class RegionEstimateTest : public QObject, WindowUnderTest {
     }
 
     // After each calculation the line under the result holds the estimate of the levels
-    // behind it, or why there is none, and its tooltip the detail; after a failure it is
-    // blank.
+    // behind it, or why there is none, and its tooltip the detail and how to copy; after
+    // a failure it says what the value shown was computed for.
     void estimateLineFollowsEachCalculation_data() {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<int>("count");
@@ -193,9 +195,11 @@ class RegionEstimateTest : public QObject, WindowUnderTest {
         QVERIFY(line.startsWith(ResultText()));
         if (estimate.regime == quadint::Regime::None)
             QVERIFY(line.endsWith("no estimate: " + Text(estimate.reason)));
-        QCOMPARE(
-            EstimateLine()->toolTip(),
-            Text(quadint::EstimateDetail(estimate, reference.levels, reference.region.kind, '.')));
+        const QString detail =
+            Text(quadint::EstimateDetail(estimate, reference.levels, reference.region.kind, '.'));
+        QVERIFY2(EstimateLine()->toolTip().startsWith(detail + "\n"),
+                 qPrintable(EstimateLine()->toolTip()));
+        QVERIFY(EstimateLine()->toolTip().contains("Ctrl+Shift+E"));
         // Under the result strip, within it, the result where it was.
         const QRect strip = Control<QWidget>("ScrollBox1Contents")->rect();
         QVERIFY(strip.contains(EstimateLine()->geometry()));
@@ -205,8 +209,10 @@ class RegionEstimateTest : public QObject, WindowUnderTest {
         Control("y4")->setText("bad");
         Calculate();
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(EstimateLine()->text(), QString());
-        QCOMPARE(EstimateLine()->toolTip(), QString());
+        QVERIFY2(EstimateLine()->text().startsWith("For the previous corners: " + ResultText()),
+                 qPrintable(EstimateLine()->text()));
+        QVERIFY(EstimateLine()->toolTip().startsWith(
+            "Computed for the previous corners, not for the fields as they are now.\n" + detail));
     }
 
     // The result's context menu copies the value, or the value with its estimate; each
@@ -227,13 +233,15 @@ class RegionEstimateTest : public QObject, WindowUnderTest {
         QCOMPARE(QApplication::clipboard()->text(), EstimateLine()->text());
         QVERIFY(QApplication::clipboard()->text().startsWith(QString::fromUtf8("1.36 \u00b1 ")));
 
-        // A failure keeps the value shown, but it has no estimate line any more.
+        // A failure keeps the value shown, and the copies say what it was computed for.
         Control("x1")->setText("?");
         Calculate();
-        QVERIFY(value->isEnabled());
-        QVERIFY(!withEstimate->isEnabled());
+        QVERIFY(value->isEnabled() && withEstimate->isEnabled());
         value->trigger();
-        QCOMPARE(QApplication::clipboard()->text(), QString("1.36"));
+        QCOMPARE(QApplication::clipboard()->text(), QString("1.36 (for the previous corners)"));
+        withEstimate->trigger();
+        QVERIFY(QApplication::clipboard()->text().startsWith(
+            QString::fromUtf8("For the previous corners: 1.36 \u00b1 ")));
     }
 };
 

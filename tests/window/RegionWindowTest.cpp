@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 #include <memory>
 
@@ -53,7 +54,10 @@ class RegionWindowTest : public QObject, WindowUnderTest {
         QVERIFY(region->isWindow());
         QVERIFY(!region->isModal());
         QCOMPARE(region->windowTitle(), QString("Region B"));
-        // The main window keeps the keyboard.
+        // The main window keeps the keyboard, also once the platform had its say.
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QTest::qWait(20);
+        QCOMPARE(QApplication::activeWindow(), window.get());
         QCOMPARE(QApplication::focusWidget(), focused);
         QVERIFY(region->Shown());
         QCOMPARE(region->Shown()->corners.x2, 1.0L);
@@ -68,8 +72,29 @@ class RegionWindowTest : public QObject, WindowUnderTest {
         QCOMPARE(window->findChildren<RegionWindow*>().size(), 1);
     }
 
+    // Beside the main window, not over its fields, and on the screen (the test runs
+    // again on a 1280 x 1024 screen at scale 1, 1.5 and 2).
+    void opensBesideTheMainWindow() {
+        PressF2();
+        const QRect region = Region()->frameGeometry();
+        const QRect main = window->frameGeometry();
+        QVERIFY2(!region.intersects(main),
+                 qPrintable(QString("region %1,%2 %3x%4, main %5,%6 %7x%8")
+                                .arg(region.x())
+                                .arg(region.y())
+                                .arg(region.width())
+                                .arg(region.height())
+                                .arg(main.x())
+                                .arg(main.y())
+                                .arg(main.width())
+                                .arg(main.height())));
+        QVERIFY(window->screen()->availableGeometry().contains(region));
+        QVERIFY(Region()->width() >= Region()->minimumWidth());
+        QVERIFY(Region()->height() >= Region()->minimumHeight());
+    }
+
     void theIntegralSignsContextMenuOpensIt() {
-        auto* sign = Control<QLabel>("Image1");
+        auto* sign = Control<QWidget>("Image1");
         QCOMPARE(sign->contextMenuPolicy(), Qt::ActionsContextMenu);
         QAction* show = nullptr;
         for (QAction* action : sign->actions())

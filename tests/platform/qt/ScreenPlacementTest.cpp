@@ -1,3 +1,4 @@
+#include <QMargins>
 #include <QtTest>
 
 #include "platform/qt/ScreenPlacement.h"
@@ -31,6 +32,47 @@ class ScreenPlacementTest : public QObject {
         QFETCH(QSize, size);
         QFETCH(QPoint, place);
         QCOMPARE(platform::PlaceWithin(area, size), place);
+    }
+
+    // A second window beside the first, never over it: at its preferred size where a side
+    // has room, shrunk to the largest room otherwise, on the area in every case. The
+    // frames are as a window manager adds them (a title bar, thin borders), the first
+    // window placed as PlaceWithin places it; 1280 x 1024 at scale 1.5 and 2 leaves
+    // 853 x 683 and 640 x 512.
+    void placesASecondWindowBesideTheFirst_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("beside");  // false: no side has room, the area holds it
+        const QMargins title(1, 20, 1, 1), halfTitle(1, 10, 1, 1);
+        QTest::newRow("room below") << QRect(0, 0, 1280, 1024) << QRect(0, 0, 835, 261) << title
+                                    << QRect(1, 289, 480, 380) << true;
+        QTest::newRow("room to the right only") << QRect(0, 0, 1920, 420) << QRect(0, 80, 835, 261)
+                                                << title << QRect(844, 39, 480, 380) << true;
+        QTest::newRow("1280 x 1024, scale 1")
+            << QRect(0, 0, 1280, 1024) << QRect(222, 381, 835, 261) << title
+            << QRect(223, 670, 480, 353) << true;
+        QTest::newRow("1280 x 1024, scale 1.5") << QRect(0, 0, 853, 683) << QRect(9, 211, 835, 261)
+                                                << title << QRect(10, 500, 480, 182) << true;
+        QTest::newRow("1280 x 1024, scale 2") << QRect(0, 0, 640, 512) << QRect(0, 130, 835, 251)
+                                              << halfTitle << QRect(1, 399, 480, 112) << true;
+        QTest::newRow("a panel on the left") << QRect(48, 0, 1232, 1024) << QRect(248, 0, 835, 261)
+                                             << title << QRect(249, 289, 480, 380) << true;
+        QTest::newRow("no room anywhere") << QRect(0, 0, 800, 300) << QRect(0, 20, 835, 261)
+                                          << title << QRect(1, 199, 200, 100) << false;
+    }
+    void placesASecondWindowBesideTheFirst() {
+        QFETCH(QRect, area);
+        QFETCH(QRect, owner);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, place);
+        QFETCH(bool, beside);
+        const QSize preferred(480, 380), minimum(200, 100);
+        const QRect placed = platform::PlaceBeside(area, owner, preferred, minimum, frame);
+        QCOMPARE(placed, place);
+        QVERIFY(area.contains(placed.marginsAdded(frame)));
+        QCOMPARE(placed.marginsAdded(frame).intersects(owner), !beside);
     }
 };
 
