@@ -87,7 +87,7 @@ int RunProven(const Options& options, const std::string& formula, const FieldTex
     if (options.json) {
         console.out << ProvenJson(r) << '\n';
     } else if (r.finite) {
-        console.out << ProvenLine(r, console.decimalSeparator) << '\n';
+        console.out << ProvenLine(r, console.decimalSeparator) << '\n' << std::flush;
     }
     if (r.status == proof::ProofStatus::Proven) return kSuccess;
     if (!options.json) console.err << "quadint-cli: " << r.reason << '\n' << std::flush;

@@ -137,17 +137,25 @@ bool WriteEnclosure(const Ball& total, ProofResult& r) {
         arb_div_ui(allowed.get(), allowed.get(), 100, kWide);
         if (arb_le(decimal.get(), allowed.get()) || fmpq_is_zero(width.get())) break;
     }
-    r.midpoint = DecimalText(arb_midref(total.get()), Rounding::Nearest, 15);
-
-    // The radius about the printed midpoint that holds the printed bounds.
+    // The midpoint to 15 digits, or more while their rounding would widen the radius
+    // by more than half; the radius about it that holds the printed bounds.
     const Rational lower = ReadDecimalText(r.lower), upper = ReadDecimalText(r.upper);
-    const Rational middle = ReadDecimalText(r.midpoint);
-    Rational above, below;
-    fmpq_sub(above.get(), upper.get(), middle.get());
-    fmpq_sub(below.get(), middle.get(), lower.get());
-    const Rational& reach = fmpq_cmp(above.get(), below.get()) >= 0 ? above : below;
+    Rational halfWidth, above, below;
+    fmpq_sub(halfWidth.get(), upper.get(), lower.get());
+    fmpq_div_2exp(halfWidth.get(), halfWidth.get(), 1);
+    Rational allowed;
+    fmpq_mul_ui(allowed.get(), halfWidth.get(), 3);
+    fmpq_div_2exp(allowed.get(), allowed.get(), 1);
+    for (int digits = 15;; ++digits) {
+        r.midpoint = DecimalText(arb_midref(total.get()), Rounding::Nearest, digits);
+        const Rational middle = ReadDecimalText(r.midpoint);
+        fmpq_sub(above.get(), upper.get(), middle.get());
+        fmpq_sub(below.get(), middle.get(), lower.get());
+        if (fmpq_cmp(below.get(), above.get()) > 0) fmpq_swap(above.get(), below.get());
+        if (fmpq_cmp(above.get(), allowed.get()) <= 0 || digits >= 45) break;
+    }
     Ball radius;
-    arb_set_fmpq(radius.get(), reach.get(), 128);
+    arb_set_fmpq(radius.get(), above.get(), 128);
     Arf bound;
     arb_get_ubound_arf(bound.get(), radius.get(), 128);
     r.radius = DecimalText(bound.get(), Rounding::Up, 2);

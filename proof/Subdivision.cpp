@@ -11,6 +11,7 @@
 #include "proof/Subdivision.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -29,6 +30,12 @@ constexpr double kShare = 0.25;    // of the goal, spread over the cells by area
 constexpr double kAnisotropy = 8;  // split in two when one direction errs this much more
 constexpr auto kGaugeInterval = std::chrono::milliseconds(50);
 constexpr std::uint64_t kGaugeEnd = 10000;
+
+// Radii grouped by binary exponent, every double's.
+constexpr int kExponents = 2200;
+int Group(double r) {
+    return std::clamp(std::ilogb(r) + 1100, 0, kExponents - 1);
+}
 
 struct Leaf {
     Cell cell;
@@ -198,6 +205,11 @@ class Subdivider {
     std::map<slong, std::unique_ptr<Precision>> precisions_;
     std::vector<Leaf> leaves_;
     SubdivisionResult result_;
+    std::vector<std::size_t> unbounded_, firstChild_;
+    std::vector<Job> jobs_;
+    std::vector<double> radii_, targets_;
+    std::vector<Leaf> batch_;
+    std::vector<std::pair<int, int>> guesses_;
 
     Clock::time_point start_, deadline_, lastGauge_{};
     bool deadlineActive_ = false;
@@ -293,7 +305,10 @@ SubdivisionResult Subdivider::Run() {
     for (;;) {
         // Where the rounds stand, in doubles: enough to choose; the total that decides
         // is summed in balls.
-        std::vector<std::size_t> unbounded;
+        // The rounds' work lists keep their memory from round to round: fresh large
+        // blocks each round cost a page fault per page.
+        std::vector<std::size_t>& unbounded = unbounded_;
+        unbounded.clear();
         double mid = 0, radius = 0, magnitude = 0;
         for (std::size_t i = 0; i < leaves_.size(); ++i) {
             const CellBound& b = leaves_[i].bound;
@@ -308,15 +323,18 @@ SubdivisionResult Subdivider::Run() {
             magnitude += std::abs(m) + r;
         }
 
-        std::vector<Job> jobs;
+        std::vector<Job>& jobs = jobs_;
+        jobs.clear();
         if (unbounded.empty()) {
             const double smallest = std::max(0.0, std::abs(mid) - radius);
+            const bool holdsZero = std::abs(mid) <= radius;
             const double goal = std::max(tolerance * smallest, options_.absoluteTolerance);
             result_.goalWidth = goal;
-            goalRadius_ = goal / 2;
+            // While the enclosure holds 0 the relative goal is 0: aim at the width
+            // against the integral of |f J| that tells a relative tolerance cannot be met.
+            goalRadius_ = std::max(goal, holdsZero ? tolerance * magnitude : 0.0) / 2;
             radius_ = radius;
             if (firstRadius_ == 0) firstRadius_ = radius;
-            const bool holdsZero = std::abs(mid) <= radius;
             if (2 * radius <= goal || (holdsZero && 2 * radius <= tolerance * magnitude)) {
                 Ball total;
                 Total(total);
@@ -340,20 +358,33 @@ SubdivisionResult Subdivider::Run() {
                     return Finish(Ending::ZeroInside);
             }
 
-            // The largest radii until the rest would leave half of the goal.
-            std::vector<std::size_t> order(leaves_.size());
-            std::iota(order.begin(), order.end(), std::size_t{0});
-            std::vector<double> radii(leaves_.size());
-            for (std::size_t i = 0; i < leaves_.size(); ++i)
-                radii[i] = mag_get_d(arb_radref(leaves_[i].bound.value.get()));
-            std::stable_sort(order.begin(), order.end(),
-                             [&](std::size_t a, std::size_t b) { return radii[a] > radii[b]; });
-            const double need = radius - goal / 4;
+            // The largest radii until the rest would leave half of the goal: radii
+            // grouped by their binary exponent, whole groups from the top, then the
+            // boundary group's cells in order (no sort of every cell each round).
+            std::vector<double>& radii = radii_;
+            radii.resize(leaves_.size());
+            std::array<double, kExponents> groups{};
+            for (std::size_t i = 0; i < leaves_.size(); ++i) {
+                radii[i] =
+                    leaves_[i].frozen ? 0 : mag_get_d(arb_radref(leaves_[i].bound.value.get()));
+                if (radii[i] > 0) groups[Group(radii[i])] += radii[i];
+            }
+            const double need = radius - goalRadius_ / 2;
             double taken = 0;
-            for (const std::size_t i : order) {
-                if (taken >= need) break;
+            int boundary = -1;
+            for (int g = kExponents - 1; g >= 0; --g) {
+                if (taken + groups[g] >= need) {
+                    boundary = g;
+                    break;
+                }
+                taken += groups[g];
+            }
+            for (std::size_t i = 0; i < leaves_.size(); ++i) {
+                if (radii[i] <= 0) continue;
+                const int g = Group(radii[i]);
+                if (g < boundary || (g == boundary && taken >= need)) continue;
+                if (g == boundary) taken += radii[i];
                 Leaf& l = leaves_[i];
-                if (l.frozen) continue;
                 const CellBound& b = l.bound;
                 const double truncation = b.errorXi + b.errorEta;
                 JobKind kind;
@@ -370,7 +401,6 @@ SubdivisionResult Subdivider::Run() {
                     }
                 }
                 jobs.push_back({i, kind});
-                taken += radii[i];
             }
             if (jobs.empty()) return Finish(Ending::NoProgress);
         } else {
@@ -404,10 +434,14 @@ SubdivisionResult Subdivider::Run() {
         if (OutOfTime()) return Finish(Ending::TimeBudget);
 
         // The children, bounded together.
-        std::vector<Leaf> batch;
-        std::vector<double> targets;
-        std::vector<std::pair<int, int>> guesses;
-        std::vector<std::size_t> firstChild;
+        std::vector<Leaf>& batch = batch_;
+        std::vector<double>& targets = targets_;
+        std::vector<std::pair<int, int>>& guesses = guesses_;
+        std::vector<std::size_t>& firstChild = firstChild_;
+        batch.clear();
+        targets.clear();
+        guesses.clear();
+        firstChild.clear();
         const double share = kShare * goalRadius_ / static_cast<double>(pieces_.size());
         for (const Job& job : jobs) {
             const Leaf& parent = leaves_[job.leaf];
@@ -427,7 +461,12 @@ SubdivisionResult Subdivider::Run() {
         }
         if (leaves_.size() + batch.size() - jobs.size() > options_.maxCells)
             return Finish(Ending::CellBudget);
+        if (getenv("QDEBUG"))
+            fprintf(stderr, "round: leaves %zu jobs %zu batch %zu radius %g goal %g\n",
+                    leaves_.size(), jobs.size(), batch.size(), radius_, goalRadius_);
         if (!Evaluate(batch, targets, guesses)) return Finish(Ending::TimeBudget);
+        const std::size_t grown = leaves_.size() + batch.size() - jobs.size();
+        if (grown > leaves_.capacity()) leaves_.reserve(std::max(grown, 2 * leaves_.capacity()));
         for (std::size_t j = 0; j < jobs.size(); ++j) {
             const std::size_t end = j + 1 < jobs.size() ? firstChild[j + 1] : batch.size();
             leaves_[jobs[j].leaf] = std::move(batch[firstChild[j]]);

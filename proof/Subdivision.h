@@ -20,7 +20,7 @@ struct SubdivisionOptions {
     double absoluteTolerance = 0;
     double maxSeconds = 10;
     unsigned threads = 1;
-    std::size_t maxCells = 2'000'000;
+    std::size_t maxCells = 1'500'000;
 };
 
 enum class Ending {
