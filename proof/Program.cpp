@@ -108,8 +108,27 @@ class GraphBuilder {
     }
 
     std::uint32_t Operation(NodeKind kind, std::uint32_t a, std::uint32_t b) {
-        if (kind == NodeKind::Mul && a == b) return Intern(NodeKind::Square, a, kNone);
         if (kind == NodeKind::Sub && a == b) return Intern(NodeKind::Zero, a, kNone);
+        if (kind != NodeKind::Mul) return Intern(kind, a, b);
+        if (a == b) return Intern(NodeKind::Square, a, kNone);
+        // A factor met again one product down, as in -20000*X*X = (20000*X)*X: the
+        // product regrouped around the square, (c*X)*X = c*(X*X), so that its range
+        // keeps the sign it has.
+        const auto factors = [&](std::uint32_t id, std::uint32_t& p, std::uint32_t& q) {
+            if (nodes[id].kind != NodeKind::Mul) return false;
+            p = nodes[id].a;
+            q = nodes[id].b;
+            return true;
+        };
+        std::uint32_t p, q;
+        if (factors(a, p, q)) {
+            if (q == b) return Operation(NodeKind::Mul, p, Intern(NodeKind::Square, b, kNone));
+            if (p == b) return Operation(NodeKind::Mul, q, Intern(NodeKind::Square, b, kNone));
+        }
+        if (factors(b, p, q)) {
+            if (p == a) return Operation(NodeKind::Mul, Intern(NodeKind::Square, a, kNone), q);
+            if (q == a) return Operation(NodeKind::Mul, p, Intern(NodeKind::Square, a, kNone));
+        }
         return Intern(kind, a, b);
     }
 

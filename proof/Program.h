@@ -1,6 +1,7 @@
 // The formula as a program for ball evaluation: the compiled tree with its numbers
-// taken as written (exact rationals), equal subtrees made one node (so that X*X is a
-// square, whose range never goes below 0, and A-A is exactly 0 wherever A is defined),
+// taken as written (exact rationals), equal subtrees made one node (so that X*X, and
+// C*X*X, hold a square, whose range never goes below 0, and A-A is exactly 0 wherever A
+// is defined),
 // the parts without X and Y set apart as constants, and the rest ordered for a small
 // set of registers.
 #pragma once

@@ -18,6 +18,7 @@
 #include <memory>
 #include <numeric>
 
+#include "integration/Integration.h"
 #include "proof/Precision.h"
 #include "proof/Workers.h"
 
@@ -29,7 +30,6 @@ using Clock = std::chrono::steady_clock;
 constexpr double kShare = 0.25;    // of the goal, spread over the cells by area
 constexpr double kAnisotropy = 8;  // split in two when one direction errs this much more
 constexpr auto kGaugeInterval = std::chrono::milliseconds(50);
-constexpr std::uint64_t kGaugeEnd = 10000;
 
 // Radii grouped by binary exponent, every double's.
 constexpr int kExponents = 2200;
@@ -163,11 +163,14 @@ class Subdivider {
             fraction = std::max(fraction, done);
         }
         fraction = std::clamp(fraction, 0.0, 1.0);
-        const auto position = static_cast<std::uint64_t>(fraction * kGaugeEnd);
-        if (position != lastPosition_) {
-            lastPosition_ = position;
-            if (gauge_) gauge_(position);
-        }
+        Show(static_cast<std::uint64_t>(fraction * kGaugeEnd));
+    }
+
+    // The gauge never goes back.
+    void Show(std::uint64_t position) {
+        if (lastPosition_ != UINT64_MAX && position <= lastPosition_) return;
+        lastPosition_ = position;
+        if (gauge_) gauge_(position);
     }
 
     // Bounds the batch on every thread; false when the deadline stopped it.
@@ -283,7 +286,7 @@ SubdivisionResult Subdivider::Finish(Ending ending) {
             }
         }
     }
-    ShowProgress();
+    Show(kGaugeEnd);
     return result_;
 }
 
