@@ -114,12 +114,34 @@ std::string Widths(const SubdivisionResult& s, char separator) {
            Scientific(s.goalWidth, separator) + ")";
 }
 
-// The enclosure as texts; false when it has no finite bounds.
-bool WriteEnclosure(const Ball& total, ProofResult& r) {
-    if (!arb_is_finite(total.get())) return false;
+// Bounds beyond 2^kLargest are not written (their digits would not fit in memory);
+// bounds nearer 0 than 2^-kLargest are moved outward to 0 or +-2^-kLargest.
+constexpr slong kLargest = 100000;
+
+void Outward(arf_ptr bound, bool upper) {
+    if (arf_is_zero(bound) || arf_cmpabs_2exp_si(bound, -kLargest) >= 0) return;
+    const bool positive = arf_sgn(bound) > 0;
+    if (upper == positive) {
+        arf_one(bound);
+        arf_mul_2exp_si(bound, bound, -kLargest);
+        if (!positive) arf_neg(bound, bound);
+    } else {
+        arf_zero(bound);
+    }
+}
+
+enum class Written { Yes, NotFinite, TooLarge };
+
+// The enclosure as texts.
+Written WriteEnclosure(const Ball& total, ProofResult& r) {
+    if (!arb_is_finite(total.get())) return Written::NotFinite;
     constexpr slong kWide = 4 * kMaxPrecision;
     Arf low, high;
     arb_get_interval_arf(low.get(), high.get(), total.get(), kWide);
+    if (arf_cmpabs_2exp_si(low.get(), kLargest) > 0 || arf_cmpabs_2exp_si(high.get(), kLargest) > 0)
+        return Written::TooLarge;
+    Outward(low.get(), false);
+    Outward(high.get(), true);
     Ball exactWidth;
     arb_set_arf(exactWidth.get(), high.get());
     arb_sub_arf(exactWidth.get(), exactWidth.get(), low.get(), kWide);
@@ -159,7 +181,7 @@ bool WriteEnclosure(const Ball& total, ProofResult& r) {
     Arf bound;
     arb_get_ubound_arf(bound.get(), radius.get(), 128);
     r.radius = DecimalText(bound.get(), Rounding::Up, 2);
-    return true;
+    return Written::Yes;
 }
 
 // A double's exact value.
@@ -221,7 +243,8 @@ ProofResult Prove(std::string_view formula, const FieldTexts& fields, char separ
     r.evaluated = s.evaluated;
     r.precision = static_cast<int>(s.precision);
     r.goalWidth = s.goalWidth;
-    r.finite = WriteEnclosure(s.total, r);
+    const Written written = WriteEnclosure(s.total, r);
+    r.finite = written == Written::Yes;
     const auto where = [&] { return Where(s.where, region.pieces[s.where.piece], separator); };
     switch (s.ending) {
         case Ending::Tolerance:
@@ -261,6 +284,11 @@ ProofResult Prove(std::string_view formula, const FieldTexts& fields, char separ
                        FaultText(s.fault) +
                        " on every cell down to the smallest, so the integral may not exist";
             break;
+        case Ending::TooLarge:
+            r.reason = "not proven: near " + where() +
+                       " the values of f are too large for a finite bound on every cell down to "
+                       "the smallest";
+            break;
         case Ending::EdgeUnbounded:
             r.reason =
                 "not proven: f may be unbounded or undefined at the edge of B near " + where() +
@@ -268,8 +296,14 @@ ProofResult Prove(std::string_view formula, const FieldTexts& fields, char separ
                 " on every cell down to the smallest; this method finds no finite bound there";
             break;
     }
-    if (!r.finite && r.status == ProofStatus::NotProven && s.ending != Ending::EdgeUnbounded &&
-        s.ending != Ending::ZeroInside && s.fault != Fault::None) {
+    if (written == Written::TooLarge) {
+        r.status = ProofStatus::NotProven;
+        r.reason = "not proven: the enclosure lies beyond 2^" + std::to_string(kLargest) +
+                   ", too far out to be written";
+    } else if (!r.finite && s.fault != Fault::None &&
+               (s.ending == Ending::TimeBudget || s.ending == Ending::CellBudget ||
+                s.ending == Ending::NoProgress)) {
+        // A budget ended before every cell had a bound: say where one is missing.
         r.reason += " before f was bounded near " + where() + ", where " + FaultText(s.fault);
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -11,22 +11,40 @@ namespace {
 constexpr slong kPrec = 256;
 constexpr flint_bitcnt_t kLongest = 4096;
 
-// The lower or the upper bound of a ball as an exact rational.
-void Bound(Rational& out, arb_srcptr x, bool upper) {
+// Rational endpoints stay within 2^-kExtreme .. 2^kExtreme in magnitude (an exact
+// EXP(EXP(...)) would take gigabytes).
+constexpr slong kExtreme = 4096;
+
+// The lower or the upper bound of a ball as an exact rational; false when it is beyond
+// 2^kExtreme. A bound nearer 0 than 2^-kExtreme moves outward to 0 or to +-2^-kExtreme.
+bool Bound(Rational& out, arb_srcptr x, bool upper) {
     Arf b;
     if (upper) {
         arb_get_ubound_arf(b.get(), x, kPrec);
     } else {
         arb_get_lbound_arf(b.get(), x, kPrec);
     }
+    if (!arf_is_finite(b.get()) || arf_cmpabs_2exp_si(b.get(), kExtreme) > 0) return false;
+    if (!arf_is_zero(b.get()) && arf_cmpabs_2exp_si(b.get(), -kExtreme) < 0) {
+        const bool positive = arf_sgn(b.get()) > 0;
+        if (upper == positive) {
+            arf_one(b.get());
+            arf_mul_2exp_si(b.get(), b.get(), -kExtreme);
+            if (!positive) arf_neg(b.get(), b.get());
+        } else {
+            arf_zero(b.get());
+        }
+    }
     arf_get_fmpq(out.get(), b.get());
+    return true;
 }
 
-void Shorten(Rational& q, bool upper) {
-    if (fmpz_bits(fmpq_numref(q.get())) + fmpz_bits(fmpq_denref(q.get())) <= kLongest) return;
+// False when the endpoint lies beyond 2^kExtreme.
+bool Shorten(Rational& q, bool upper) {
+    if (fmpz_bits(fmpq_numref(q.get())) + fmpz_bits(fmpq_denref(q.get())) <= kLongest) return true;
     Ball b;
     arb_set_fmpq(b.get(), q.get(), kPrec);
-    Bound(q, b.get(), upper);
+    return Bound(q, b.get(), upper);
 }
 
 Interval Point(const Rational& q) {
@@ -39,10 +57,7 @@ Interval Point(const Rational& q) {
 
 Interval FromBall(arb_srcptr x) {
     Interval r;
-    if (!arb_is_finite(x)) return r;
-    Bound(r.low, x, false);
-    Bound(r.high, x, true);
-    r.valid = true;
+    r.valid = arb_is_finite(x) && Bound(r.low, x, false) && Bound(r.high, x, true);
     return r;
 }
 
@@ -78,13 +93,10 @@ Interval Increasing(const Interval& a, F f) {
     Interval r;
     arb_set_fmpq(x.get(), a.low.get(), kPrec);
     f(y.get(), x.get());
-    if (!arb_is_finite(y.get())) return r;
-    Bound(r.low, y.get(), false);
+    if (!arb_is_finite(y.get()) || !Bound(r.low, y.get(), false)) return r;
     arb_set_fmpq(x.get(), a.high.get(), kPrec);
     f(y.get(), x.get());
-    if (!arb_is_finite(y.get())) return r;
-    Bound(r.high, y.get(), true);
-    r.valid = true;
+    r.valid = arb_is_finite(y.get()) && Bound(r.high, y.get(), true);
     return r;
 }
 
@@ -176,8 +188,7 @@ Interval Apply(NodeKind kind, const Interval& a, const Interval* b) {
     }
     if (r.valid) {
         Order(r);
-        Shorten(r.low, false);
-        Shorten(r.high, true);
+        r.valid = Shorten(r.low, false) && Shorten(r.high, true);
     }
     return r;
 }

@@ -169,6 +169,11 @@ ConstantTable::ConstantTable(const FormulaProgram& program, slong prec) {
     const std::vector<ConstantStep>& steps = program.constants();
     values_.resize(steps.size());
     Ball value;
+    // Exact ranges for the checks a ball fails, as in 1/(0.1+0.2-0.30000000000000000001).
+    const RangeOracle ranges(program);
+    const auto range = [&](std::uint32_t slot) {
+        return &ranges.Range({Operand::Source::Constant, slot, 0});
+    };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const ConstantStep& s = steps[i];
         Series& out = values_[i];
@@ -181,8 +186,9 @@ ConstantTable::ConstantTable(const FormulaProgram& program, slong prec) {
             SetConstant(out, value.get());
             out.valid = kExact;
         } else {
-            ApplyOperation(s.kind, s.nonnegative, values_[s.a],
-                           IsBinaryKind(s.kind) ? &values_[s.b] : nullptr, out, 1, prec);
+            const bool binary = IsBinaryKind(s.kind);
+            ApplyOperation(s.kind, s.nonnegative, values_[s.a], binary ? &values_[s.b] : nullptr,
+                           out, 1, prec, range(s.a), binary ? range(s.b) : nullptr);
             if (out.valid > 0) out.valid = kExact;
         }
         if (out.valid > 0 && !arb_is_finite(out.Coefficient(0))) {

@@ -30,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kShare = 0.25;    // of the goal, spread over the cells by area
 constexpr double kAnisotropy = 8;  // split in two when one direction errs this much more
 constexpr auto kGaugeInterval = std::chrono::milliseconds(50);
+constexpr double kLongestBudget = 1e9;  // seconds: beyond, the clock's count would overflow
 
 // Radii grouped by binary exponent, every double's.
 constexpr int kExponents = 2200;
@@ -125,8 +126,9 @@ class Subdivider {
           gauge_(gauge),
           workers_(std::max(1u, options.threads)),
           start_(Clock::now()),
-          deadline_(start_ + std::chrono::duration_cast<Clock::duration>(
-                                 std::chrono::duration<double>(options.maxSeconds))) {
+          deadline_(start_ +
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                        std::clamp(options.maxSeconds, 0.0, kLongestBudget)))) {
         for (unsigned t = 0; t < workers_.count(); ++t)
             evaluators_.push_back(std::make_unique<CellEvaluator>(program));
     }
@@ -188,6 +190,12 @@ class Subdivider {
     }
 
     Probed Probe(const Leaf& leaf);
+    // How a run ends at a smallest cell without a finite bound.
+    Ending Stuck(const Cell& cell, Fault fault) const {
+        if (fault == Fault::NotFinite) return Ending::TooLarge;
+        return TouchesBoundary(cell, pieces_[cell.piece]) ? Ending::EdgeUnbounded
+                                                          : Ending::Unbounded;
+    }
     bool AtSmallest(const Cell& c) const {
         return c.levelXi >= kMaxLevel && c.levelEta >= kMaxLevel;
     }
@@ -417,21 +425,19 @@ SubdivisionResult Subdivider::Run() {
                     const Probed probed = Probe(l);
                     if (probed.kind == Probed::Kind::Undefined)
                         return Fail(Ending::Undefined, probed.where, probed.fault);
-                    if (probed.kind == Probed::Kind::Stuck) {
-                        const bool edge =
-                            TouchesBoundary(probed.where, pieces_[probed.where.piece]);
-                        return Fail(edge ? Ending::EdgeUnbounded : Ending::Unbounded, probed.where,
-                                    probed.fault);
-                    }
+                    if (probed.kind == Probed::Kind::Stuck)
+                        return Fail(Stuck(probed.where, probed.fault), probed.where, probed.fault);
                     l.probed = true;
                 }
-                if (AtSmallest(l.cell)) {
-                    const bool edge = TouchesBoundary(l.cell, pieces_[l.cell.piece]);
-                    return Fail(edge ? Ending::EdgeUnbounded : Ending::Unbounded, l.cell,
-                                l.bound.fault);
-                }
                 if (OutOfTime()) return Finish(Ending::TimeBudget);
-                jobs.push_back({i, Allowed(l.cell, JobKind::Split4)});
+                if (!AtSmallest(l.cell)) {
+                    jobs.push_back({i, Allowed(l.cell, JobKind::Split4)});
+                } else if (l.prec < kMaxPrecision) {
+                    // The probe found a bound here with more precision.
+                    jobs.push_back({i, JobKind::Raise});
+                } else {
+                    return Fail(Stuck(l.cell, l.bound.fault), l.cell, l.bound.fault);
+                }
             }
         }
         if (OutOfTime()) return Finish(Ending::TimeBudget);

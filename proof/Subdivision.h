@@ -33,6 +33,7 @@ enum class Ending {
     Undefined,      // f is undefined on a whole cell
     Unbounded,      // inside B, f has no finite bound even on the smallest cells
     EdgeUnbounded,  // the same at B's edge
+    TooLarge,       // f's values are too large for a finite ball on the smallest cells
 };
 
 struct SubdivisionResult {

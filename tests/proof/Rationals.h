@@ -1,5 +1,5 @@
 // Exact rationals for the proof tests (FLINT): decimal texts and "p/q" read exactly,
-// and whether a proven interval holds a value.
+// and whether a proven interval holds a value (EXPECT_HOLDS for tests with GoogleTest).
 #pragma once
 
 #include <flint/fmpq.h>
@@ -7,8 +7,6 @@
 #include <array>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "proof/ArbTypes.h"
 #include "proof/Prove.h"
