@@ -7,6 +7,7 @@
 
 #include "cli/Plot.h"
 #include "cli/ProgressBar.h"
+#include "cli/Proving.h"
 #include "cli/Report.h"
 #include "formula/OwnedTree.h"
 #include "platform/ErrorText.h"
@@ -77,7 +78,7 @@ int RunProven(const Options& options, const std::string& formula, const FieldTex
     po.absoluteTolerance = static_cast<double>(options.absoluteTolerance);
     if (options.maxSeconds) po.maxSeconds = *options.maxSeconds;
     po.threads = options.threads;
-    const proof::ProofResult r = proof::Prove(formula, fields, console.decimalSeparator, po, gauge);
+    const proof::ProofResult r = RunProof(formula, fields, console.decimalSeparator, po, gauge);
     bar.reset();
 
     if (r.status == proof::ProofStatus::NoIntegral) {

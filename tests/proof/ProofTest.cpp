@@ -62,6 +62,9 @@ TEST(Prove, FlagsWhereTheIntegralMayNotExist) {
         // On B's edge: integrable (LN) or not (1/X), which range bounds cannot tell.
         {"LN(X)", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
         {"1/X", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        // Bounded, but beyond what a ball holds: not proven, and not said to have no
+        // integral.
+        {"EXP(EXP(EXP(EXP(X+4))))", kSquare, ProofStatus::NotProven, "not proven: near x = "},
         // A pole from corner to corner, through the inside.
         {"1/(X-Y)", kUnitSquare, ProofStatus::NoIntegral, unbounded},
     };
@@ -88,6 +91,8 @@ TEST(Prove, BoundsWhatIsOnlyNearTrouble) {
         EXPECT_EQ(r.status, ProofStatus::Proven) << formula << ": " << r.reason;
     }
     EXPECT_HOLDS(Proof("SQRT(X)", kUnitSquare), Exact("2/3"));
+    // A divisor 1E-20 as written, whose balls at 64 bits hold 0.
+    EXPECT_HOLDS(Proof("1/(0.1+0.2-0.30000000000000000001)"), Exact("-4E20"));
 }
 
 TEST(Prove, RegionsAsTheIntegrationClassifiesThem) {

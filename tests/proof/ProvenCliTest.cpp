@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "cli/Cli.h"
+#include "cli/Proving.h"
 #include "tests/cli/ProgramRunner.h"
 
 namespace {
+
+// In process, the proof module is the one built, not one beside this test program.
+const bool kModule = (quadint::cli::UseProveModule(QUADINT_PROVE_MODULE), true);
 
 struct Outcome {
     int status;
@@ -144,6 +148,7 @@ TEST(ProvenCli, OptionsThatGoWithItAndThoseThatDoNot) {
 }
 
 TEST(ProvenCli, TheProgramEndToEnd) {
+    // Through the module beside the program.
     const cli_test::Finished f = cli_test::RunProgram({"--prove", "--json", "exp(-x*x-y*y)"});
     EXPECT_EQ(f.status, 0) << f.err;
     EXPECT_EQ(f.out.substr(0, 21), "{\"lower\": \"2.23098514") << f.out;
