@@ -7,6 +7,7 @@
 #include "cli/Options.h"
 #include "cli/Plot.h"
 #include "cli/ProgressBar.h"
+#include "cli/Proven.h"
 #include "cli/Refined.h"
 #include "cli/Report.h"
 #include "formula/OwnedTree.h"
@@ -100,22 +101,29 @@ int RunCli(std::span<const std::string> args, const Console& console) {
         console.out << VersionLine() << '\n';
     } else {
         try {
-            const Report report = Calculate(options, console);
-            if (options.json) {
-                PrintJson(console.out, report);
+            if (options.prove) {
+                const std::string formula =
+                    options.formula ? *options.formula : ReadFormula(console);
+                status = RunProven(options, platform::Utf8ToCp1250(formula),
+                                   ToCp1250(options.fields), console);
             } else {
-                PrintPlain(console.out, report, console.decimalSeparator);
-                if (options.estimate)
-                    PrintEstimateLine(console.out, report, console.decimalSeparator);
-            }
-            if (report.converged == false) {
-                status = kToleranceNotReached;
-                // Standard output keeps its one line for scripts; why the status is 3,
-                // with the estimate reached, goes where the user sees it.
-                if (!options.json && !options.estimate) {
-                    console.err << "quadint-cli: ";
-                    PrintEstimateLine(console.err, report, console.decimalSeparator);
-                    console.err << std::flush;
+                const Report report = Calculate(options, console);
+                if (options.json) {
+                    PrintJson(console.out, report);
+                } else {
+                    PrintPlain(console.out, report, console.decimalSeparator);
+                    if (options.estimate)
+                        PrintEstimateLine(console.out, report, console.decimalSeparator);
+                }
+                if (report.converged == false) {
+                    status = kToleranceNotReached;
+                    // Standard output keeps its one line for scripts; why the status is 3,
+                    // with the estimate reached, goes where the user sees it.
+                    if (!options.json && !options.estimate) {
+                        console.err << "quadint-cli: ";
+                        PrintEstimateLine(console.err, report, console.decimalSeparator);
+                        console.err << std::flush;
+                    }
                 }
             }
         } catch (const platform::Exception& e) {

@@ -95,6 +95,11 @@ Options ParseOptions(std::span<const std::string> args) {
                 options.maxNodes = ParseNodes(reader.Values(arg, 1, "a value")[0]);
             } else if (arg == "--rule") {
                 options.rule = ParseRule(reader.Values(arg, 1, "a value")[0]);
+            } else if (arg == "--prove") {
+                options.prove = true;
+            } else if (arg == "--max-seconds") {
+                options.maxSeconds =
+                    static_cast<double>(ParseReal(arg, reader.Values(arg, 1, "a value")[0], false));
             } else if (arg == "--plot") {
                 options.plotFile = reader.Values(arg, 1, "a FILE name")[0];
             } else if (arg == "--points") {
@@ -118,9 +123,18 @@ Options ParseOptions(std::span<const std::string> args) {
         if (options.formula) throw UsageError("only one FORMULA may be given");
         options.formula = arg;
     }
-    if (!options.tolerance &&
-        (options.absoluteTolerance != 0 || options.maxNodes != kDefaultMaxNodes))
-        throw UsageError("--abs-tol and --max-nodes go with --tol");
+    if (options.prove) {
+        // A proof chooses its own cells: the grid's options mean nothing to it.
+        if (options.maxNodes != kDefaultMaxNodes)
+            throw UsageError("--max-nodes goes with --tol, not with --prove (see --max-seconds)");
+        if (options.countsGiven || options.rule != Rule::Trapezoid || options.estimate)
+            throw UsageError("--counts, --rule and --estimate do not go with --prove");
+    } else {
+        if (!options.tolerance &&
+            (options.absoluteTolerance != 0 || options.maxNodes != kDefaultMaxNodes))
+            throw UsageError("--abs-tol and --max-nodes go with --tol");
+        if (options.maxSeconds) throw UsageError("--max-seconds goes with --prove");
+    }
     if (options.json && options.estimate)
         throw UsageError("--json and --estimate do not go together: the JSON holds the estimate");
     return options;
@@ -179,6 +193,16 @@ Options:
                   estimate are still printed)
   --rule RULE     trapezoid (default) or cc: a Clenshaw-Curtis grid on the same
                   mapped square, nested, for smooth integrands
+  --prove         print an interval proven to contain the exact integral, the
+                  formula's numbers and the corners taken as the decimals written
+                  and PI as pi: "MIDPOINT ± RADIUS [LOWER, UPPER]" (with a decimal
+                  comma: "[LOWER; UPPER]"), LOWER and UPPER rounded outward; it
+                  narrows it until its width is at most --tol REL (default 1e-10)
+                  times the smallest |value| in it, or --abs-tol A; with --json:
+                  lower, upper, midpoint, radius (decimal strings), proven, region,
+                  cells, evaluated, precision, seconds, tolerance, reason
+  --max-seconds S with --prove: stop narrowing after S seconds (default 10); what
+                  is printed is still proven
   --plot FILE     also draw the region B into FILE (.svg or .png)
   -h, --help      print this help and exit
       --version   print the version and exit
@@ -187,9 +211,13 @@ Options:
 
 Exit status:
   0               the result was printed
-  1               the calculation failed (the reason is on standard error)
+  1               the calculation failed (the reason is on standard error), or
+                  --prove found f undefined on part of B or maybe unbounded inside it
   2               the command line is wrong
-  3               --tol was not reached within --max-nodes
+  3               --tol was not reached (the budget of --max-nodes, the rounding
+                  floor or the rule's largest grid came first), or --prove did not
+                  reach its tolerance within --max-seconds or f has no finite bound
+                  at B's edge
   130             interrupted by Ctrl-C
 )";
 

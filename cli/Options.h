@@ -32,6 +32,8 @@ struct Options {
     std::uint64_t maxNodes = kDefaultMaxNodes;  // --max-nodes M
     Rule rule = Rule::Trapezoid;                // --rule
     std::optional<std::string> plotFile;        // --plot FILE
+    bool prove = false;                         // --prove: a proven enclosure
+    std::optional<double> maxSeconds;           // --max-seconds S (--prove)
 };
 
 // A command line that cannot be obeyed; what() is a short sentence without the

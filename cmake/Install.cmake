@@ -25,6 +25,10 @@ if(QUADINT_GUI)
     # quadint-cli finds it there from its own folder (cli/CMakeLists.txt).
     install(TARGETS quadint-plot LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quadint)
 endif()
+if(QUADINT_PROVE)
+    # The proof module of --prove, found the same way.
+    install(TARGETS quadint-prove LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quadint)
+endif()
 
 if(QUADINT_GUI)
     install(FILES ${PROJECT_SOURCE_DIR}/data/quadint.desktop

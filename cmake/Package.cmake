@@ -18,7 +18,8 @@ quadrilateral given by its four corners: the composite trapezoidal rule on a
 bilinearly mapped grid, in 80-bit extended precision, on every core.
 
 It comes as a window (quadint) and as a console program (quadint-cli) that
-prints the result on one line for scripts and terminals.]])
+prints the result on one line for scripts and terminals; quadint-cli --prove
+also encloses the exact integral in an interval proven by ball arithmetic.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
@@ -27,6 +28,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Arb and FLINT, the ball arithmetic of --prove, come from the programs' links like the
+# C++ runtime (libflint-arb2, libflint17).
 # What the programs need that no library link shows: the icon theme every desktop falls
 # back on (the hicolor icons are found through it); Qt's platform plugins (X11, Wayland),
 # which Qt's libraries only recommend, and without which the window cannot open; and the

@@ -4,7 +4,8 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libmuparser-dev clang libclang-rt-14-dev \
+qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libmuparser-dev libflint-arb-dev \
+clang libclang-rt-14-dev \
 fonts-liberation xvfb x11-apps xdotool openbox imagemagick locales \
 python3-mpmath python3-scipy python3-matplotlib \
 pybind11-dev python3-dev python3-pytest python3-numpy \
