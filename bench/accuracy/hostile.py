@@ -71,7 +71,7 @@ def m(v):
 
 class Case:
     def __init__(self, family, tag, region, formula, a=None, b=None, a_name="", b_name="",
-                 exists=True, note=""):
+                 exists=True, note="", dps=None):
         self.family = family
         self.region_name = region
         self.region = REGIONS[region]
@@ -81,6 +81,9 @@ class Case:
         self.a_name, self.b_name = a_name, b_name
         self.exists = exists
         self.note = note
+        # working digits for both methods: more where the formula's own singular point,
+        # rounded at the working precision, must sit on the quadrature's breakpoint
+        self.dps = dps or rm.DPS
 
     def points(self):
         """quadint-cli's --points arguments."""
@@ -212,8 +215,9 @@ def peak_cases():
     out.append(Case(
         "peak", f"gauss20000@{u},{v}", "square2",
         f"1+100*EXP(-20000*((X-{u})*(X-{u})+(Y-{v})*(Y-{v})))",
-        a=lambda f: rm.cells(f, _around(u, widths, 0, 2), _around(v, widths, 0, 2)),
-        b=lambda: 4 + 100 * rm.gauss(20000, u, 0, 2) * rm.gauss(20000, v, 0, 2),
+        a=lambda f, u=u, v=v, widths=widths: rm.cells(f, _around(u, widths, 0, 2),
+                                                      _around(v, widths, 0, 2)),
+        b=lambda u=u, v=v: 4 + 100 * rm.gauss(20000, u, 0, 2) * rm.gauss(20000, v, 0, 2),
         a_name="cells about the peak", b_name="closed form (erf)"))
     # product peaks 1/((w + (x-u)^2)(w + (y-v)^2)): half-width sqrt(w)
     for w, (u, v) in (("0.01", ("0.3141", "0.2718")), ("0.0001", ("0.3141", "0.2718")),
@@ -244,8 +248,8 @@ def peak_cases():
     out.append(Case(
         "peak", "half-gauss@edge", "square",
         "EXP(-20000*((X-0.001)*(X-0.001)+(Y-0.5)*(Y-0.5)))",
-        a=lambda f: rm.cells(f, _around("0.001", [m(w) / 200 for w in (0.5, 1, 2, 3, 4, 6, 8, 11, 15)]),
-                             _around("0.5", [m(w) / 200 for w in (0.5, 1, 2, 3, 4, 6, 8, 11, 15)])),
+        a=lambda f: rm.cells(f, _around("0.001", [mp.mpf(w) / 200 for w in (0.5, 1, 2, 3, 4, 6, 8, 11, 15)]),
+                             _around("0.5", [mp.mpf(w) / 200 for w in (0.5, 1, 2, 3, 4, 6, 8, 11, 15)])),
         b=lambda: rm.gauss(20000, "0.001", 0, 1) * rm.gauss(20000, "0.5", 0, 1),
         a_name="cells about the peak", b_name="closed form (erf)"))
     # a ring of radius 0.5 about the corner (0, 0); beyond radius 1 it is below e^-5000
@@ -253,7 +257,7 @@ def peak_cases():
         "peak", "ring", "square",
         "1+EXP(-20000*(SQRT(X*X+Y*Y)-0.5)*(SQRT(X*X+Y*Y)-0.5))",
         a=lambda f: rm.polar(f, REGIONS["square"], ("0", "0"),
-                             [m("0.5") + s * m(w) / 200 for w in (0.5, 1, 2, 4, 8, 16)
+                             [m("0.5") + s * mp.mpf(w) / 200 for w in (0.5, 1, 2, 4, 8, 16)
                               for s in (-1, 1)] + [m("0.5")]),
         b=lambda: 1 + mp.pi / 2 * (m("0.5") * mp.sqrt(mp.pi / 20000) / 2
                                    * (1 + mp.erf(m("0.5") * mp.sqrt(20000)))
@@ -275,7 +279,8 @@ def peak_cases():
     out.append(Case(
         "peak", "corner(0.01+x+y)^-3", "square",
         "1/((0.01+X+Y)*(0.01+X+Y)*(0.01+X+Y))",
-        a=lambda f: rm.cells(f, _geometric(0, m("0.0025")), _geometric(0, m("0.0025"))),
+        a=lambda f: rm.cells(f, _geometric(0, m("0.0025")), _geometric(0, m("0.0025")),
+                             order=28),
         b=corner_peak,
         a_name="cells, geometric from the corner", b_name="closed form"))
     return out
@@ -451,25 +456,26 @@ def singular_cases():
     out = []
     sq = REGIONS["square"]
     c1, c2 = m(C1), m(C2)
-    for tag, formula, xb, b, b_name in (
-            ("sqrt(x)", "SQRT(X)", [0, 1], lambda: m(2) / 3, "exact"),
-            ("ln(x)", "LN(X)", [0, 1], lambda: m(-1), "exact"),
+    for tag, formula, xb, b, b_name, dps in (
+            ("sqrt(x)", "SQRT(X)", [0, 1], lambda: m(2) / 3, "exact", None),
+            ("ln(x)", "LN(X)", [0, 1], lambda: m(-1), "exact", None),
             ("1/sqrt(x+y)", "1/SQRT(X+Y)", [0, 1],
-             lambda: m(8) / 3 * (mp.sqrt(2) - 1), "closed form"),
+             lambda: m(8) / 3 * (mp.sqrt(2) - 1), "closed form", None),
             ("sqrt(x+y)", "SQRT(X+Y)", [0, 1],
-             lambda: (16 * mp.sqrt(2) - 8) / 15, "closed form"),
+             lambda: (16 * mp.sqrt(2) - 8) / 15, "closed form", None),
             ("sqrt(x*x+y*y)", "SQRT(X*X+Y*Y)", [0, 1],
-             lambda: (mp.sqrt(2) + mp.asinh(1)) / 3, "closed form"),
+             lambda: (mp.sqrt(2) + mp.asinh(1)) / 3, "closed form", None),
             ("1/sqrt|x-c|", f"1/SQRT(ABS(X-{C1}))", [0, C1, 1],
-             lambda: 2 * mp.sqrt(c1) + 2 * mp.sqrt(1 - c1), "closed form"),
+             lambda: 2 * mp.sqrt(m(C1)) + 2 * mp.sqrt(1 - m(C1)), "closed form", 80),
             ("ln|x-c|", f"LN(ABS(X-{C1}))", [0, C1, 1],
-             lambda: c1 * mp.log(c1) + (1 - c1) * mp.log(1 - c1) - 1, "closed form"),
+             lambda: c1 * mp.log(c1) + (1 - c1) * mp.log(1 - c1) - 1, "closed form", None),
             ("1/sqrt(x+1e-6)", "1/SQRT(X+0.000001)", [0] + [m(10) ** -k for k in range(6, 0, -1)] + [1],
-             lambda: 2 * (mp.sqrt(1 + m("0.000001")) - mp.sqrt(m("0.000001"))), "closed form")):
+             lambda: 2 * (mp.sqrt(1 + m("0.000001")) - mp.sqrt(m("0.000001"))), "closed form",
+             None)):
         out.append(Case(
             "singular", tag, "square", formula,
             a=lambda f, xb=xb: rm.tanh_sinh(f, xb, [0, 1]), b=b,
-            a_name="tanh-sinh 2D", b_name=b_name))
+            a_name="tanh-sinh 2D", b_name=b_name, dps=dps))
 
     def rect_sum(F):
         """The integral over the unit square of a function of the offset from (c1, c2),
@@ -510,17 +516,24 @@ def singular_cases():
             "singular", tag, "wedge", formula,
             a=lambda f: rm.triangles(f, REGIONS["wedge"], tanh_sinh=True, start=1),
             b=b, a_name="tanh-sinh triangles", b_name=b_name))
-    c = m("0.7071")
-
     def oblique():
-        # |s - c|^-1/2 times the x-extent of the line x + y = s in the square
-        w = lambda s: s if s <= 1 else 2 - s  # noqa: E731
-        return rm.quad1(lambda s: w(s) / mp.sqrt(abs(s - c)), [0, c, 1, 2])
+        # |s - c|^-1/2 times the x-extent of the line x + y = s in the square (s, then
+        # 2 - s), in closed form on [0, c], [c, 1], [1, 2] with t = |s - c|
+        c = m("0.7071")
+        t1, t2 = 1 - c, 2 - c
+        first = 4 * c ** 1.5 / 3
+        second = 2 * t1 ** 1.5 / 3 + 2 * c * mp.sqrt(t1)
+        third = (2 * (2 - c) * mp.sqrt(t2) - 2 * t2 ** 1.5 / 3) - (
+            2 * (2 - c) * mp.sqrt(t1) - 2 * t1 ** 1.5 / 3)
+        return first + second + third
 
     out.append(Case(
         "singular", "1/sqrt|x+y-c|", "square", "1/SQRT(ABS(X+Y-0.7071))",
-        a=lambda f: rm.triangles(f, sq, [(1, 1, "0.7071")], tanh_sinh=True),
-        b=oblique, a_name="tanh-sinh triangles cut at the line", b_name="1D along x + y"))
+        a=lambda f: rm.sliced(f, lambda u, v: (v, u - v),
+                              [(0, "0.7071", 1), ("0.7071", 1, 0), (1, "1.125", None),
+                               ("1.125", "1.25", None), ("1.25", "1.5", None), ("1.5", 2, None)],
+                              lambda u: (max(m(0), u - 1), min(m(1), u))),
+        b=oblique, a_name="slices along x + y, sqrt substitution", b_name="closed form"))
     return out
 
 
@@ -591,7 +604,7 @@ def shape_cases():
     for region in ("dart", "sheared"):
         out.append(Case(
             "shape", "e^(x-y)", region, "EXP(X-Y)",
-            a=lambda f, region=region: rm.triangles(f, REGIONS[region], second=True),
+            a=lambda f, region=region: rm.triangles(f, REGIONS[region], second=True, order=28),
             b=lambda region=region: mp.re(rm.exp_linear(REGIONS[region], 1, -1)),
             a_name="triangles (other split)", b_name="closed form (divided differences)"))
     for region in ("chevron", "flat_kite"):
@@ -612,7 +625,9 @@ def shape_cases():
 
     out.append(Case(
         "shape", "1/(1+x*x+y*y)", "arrow", "1/(1+X*X+Y*Y)",
-        a=lambda f: rm.triangles(f, REGIONS["arrow"], lines=[(1, 0, "0.3"), (0, 1, "0.3")]),
+        a=lambda f: rm.triangles(f, REGIONS["arrow"],
+                                 lines=_x_lines([Q(j, 4) for j in range(1, 16)])
+                                 + _y_lines([Q(j, 4) for j in range(1, 12)])),
         b=arrow_polar, a_name="triangles", b_name="1D in the angle, closed form along"))
     return out
 
@@ -642,7 +657,7 @@ def magnitude_cases():
         "magnitude", "1+1e8sin(2pi x)", "square", "1+100000000*SIN(2*PI*X)",
         a=lambda f: rm.cells(f, _grid(0, 1, 4), [0, 1], order=20, order_y=2),
         b=lambda: 1 + m(10) ** 8 * (1 - mp.cos(2 * mp.pi)) / (2 * mp.pi),
-        a_name="cells", b_name="closed form"))
+        a_name="cells", b_name="closed form", dps=50))
     L = m(1000000)
 
     def huge_b():
@@ -676,7 +691,7 @@ def magnitude_cases():
         b=lambda: mp.expm1(100) / 100, a_name="cells", b_name="closed form"))
     out.append(Case(
         "magnitude", "e^(-100x)", "square", "EXP(-100*X)",
-        a=lambda f: rm.cells(f, _geometric(0, m("0.005")), [0, 1], order=20, order_y=2),
+        a=lambda f: rm.cells(f, _grid(0, 1, 50), [0, 1], order=20, order_y=2),
         b=lambda: -mp.expm1(-100) / 100, a_name="cells", b_name="closed form"))
     return out
 

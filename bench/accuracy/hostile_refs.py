@@ -80,8 +80,13 @@ def _case(name):
 
 def method(name, which):
     """One method's value of a case, at the working precision."""
+    # the cases hold mp numbers made when they are built: build them at the case's own
+    # precision
     mp.mp.dps = rm.DPS
     case = _case(name)
+    if case.dps != rm.DPS:
+        mp.mp.dps = case.dps
+        case = _case(name)
     if which == "a":
         return case.method_a(fe.compile_formula(case.formula, "mpmath"))
     return case.method_b()
@@ -97,7 +102,7 @@ def compute(name):
         a = method(name, "a")
         ta = time.monotonic() - started
         b = method(name, "b")
-    except (rm.NotConverged, ArithmeticError, ValueError) as e:
+    except Exception as e:  # noqa: BLE001 - one case's failure is reported, not fatal
         return name, None, None, f"{type(e).__name__}: {e}", 0, 0
     tb = time.monotonic() - started - ta
     mp.mp.dps = rm.DPS
@@ -194,7 +199,7 @@ def _method_a_text(name):
         pass
     try:
         return True, mp.nstr(method(name, "a"), DIGITS + 4)
-    except (rm.NotConverged, ArithmeticError, ValueError) as e:
+    except Exception as e:  # noqa: BLE001 - one case's failure is reported, not fatal
         return False, f"{type(e).__name__}: {e}"
 
 

@@ -269,7 +269,9 @@ def run(args):
     cases = hs.all_cases()
     missing = [c.name for c in cases if c.exists and refs_text.get(c.name) is None]
     if missing:
-        sys.exit(f"references missing (run hostile_refs.py): {missing}")
+        print(f"WARNING: {len(missing)} cases have no reference yet and are left out (run "
+              f"hostile_refs.py): {missing}")
+        cases = [c for c in cases if c.name not in missing]
     refs = {c.name: Fraction(refs_text[c.name]) for c in cases if c.exists}
     if args.quick:
         existing = [c for c in cases if c.exists][::5]
@@ -476,6 +478,24 @@ def report(args, caps, columns, tolerances, counts, budget, existing, none, tol_
                               f"{p['kind']}: error {p['error']:.2e} estimate {p['estimate']:.2e}")
     summary["fixed"] = table_b
     if caps["fixed_rules"]:
+        print()
+        print("By family: grids whose estimate does not bound the error / grids said smooth "
+              "whose estimate does not bound it:")
+        print()
+        print("| family | " + " | ".join(caps["fixed_rules"]) + " |")
+        print("|---|" + "---:|" * len(caps["fixed_rules"]))
+        for fam in fams:
+            cells = []
+            for rule in caps["fixed_rules"]:
+                sel = [r for r in fixed_rows if r["rule"] == rule and r["family"] == fam
+                       and r["status"] == "claimed"]
+                if not sel:
+                    cells.append("-")
+                    continue
+                unbounded = [r for r in sel if any(not p["bounds"] for p in r["pairs"])]
+                smooth_bad = [r for r in unbounded if r["regime"] == "smooth"]
+                cells.append(f"{len(unbounded)}/{len(sel)} / {len(smooth_bad)}")
+            print(f"| {fam} | " + " | ".join(cells) + " |")
         print()
         print("Cases where a grid said smooth and its estimate did not bound the error:")
         print()

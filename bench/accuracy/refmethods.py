@@ -306,6 +306,34 @@ def nested(f, xb, ybreaks, y0, y1):
     return value
 
 
+def sliced(f, to_xy, pieces, v_range, order=30):
+    """f over a region sliced in coordinates (u, v), (x, y) = to_xy(u, v) with unit
+    Jacobian: u over pieces (u0, u1, end) and v over v_range(u), Gauss-Legendre both
+    ways. end 0 or 1 names the end of the piece where f grows as |u - u_end|^-1/2:
+    there u = u_end -+ w^2 makes the integrand smooth in w, and no node comes near the
+    singular line (the formula is evaluated where it is accurate)."""
+
+    def rule(n):
+        g, w = _gauss_legendre(n, DPS)
+        total = mp.mpf(0)
+        for u0, u1, end in pieces:
+            u0, u1 = mpf(u0), mpf(u1)
+            span = mp.sqrt(u1 - u0)
+            for gw, ww in zip(g, w):
+                if end == 0:
+                    u, du = u0 + (span * gw) ** 2, 2 * span * gw * span * ww
+                elif end == 1:
+                    u, du = u1 - (span * gw) ** 2, 2 * span * gw * span * ww
+                else:
+                    u, du = u0 + (u1 - u0) * gw, (u1 - u0) * ww
+                v0, v1 = v_range(u)
+                inner = mp.fsum(wv * f(*to_xy(u, v0 + (v1 - v0) * gv)) for gv, wv in zip(g, w))
+                total += du * (v1 - v0) * inner
+        return total
+
+    return _checked(rule(order), rule(order + 8), "sliced")
+
+
 def tanh_sinh(f, xb, yb):
     """f over a rectangle by 2D tanh-sinh with breakpoints (edge and corner
     singularities, a singular line along a breakpoint)."""
