@@ -11,7 +11,7 @@ beside the accuracy set (cases.py). Families:
   the grid's spacing;
 - singular: integrable singularities on an edge, at a corner, on an interior line, at
   an interior point, and sin(1/(x - c));
-- thin: regions of aspect 1e-4;
+- thin: regions of aspect 1e-4 (the slanted one 1.2e-4, a binary fraction);
 - shape: strongly distorted convex quadrilaterals, a triangle given with a repeated
   corner, and non-convex darts;
 - magnitude: results of 1e-21 to 1e41, regions of side 1e-6 and 1e6 and far from the
@@ -53,7 +53,9 @@ REGIONS = {
     "chevron": [("0", "0"), ("1", "0.5"), ("0", "1"), ("0.9", "0.5")],
     # aspect 1e-4
     "thin": [("0", "0"), ("1", "0"), ("1", "0.0001"), ("0", "0.0001")],
-    "thin_slant": [("0", "0"), ("1", "1"), ("1", "1.0001"), ("0", "0.0001")],
+    # thickness 2^-13: with 1.0001 the 80-bit rounding of the corner alone would change
+    # the thickness, hence the integral, by 5e-16 relative
+    "thin_slant": [("0", "0"), ("1", "1"), ("1", "1.0001220703125"), ("0", "0.0001220703125")],
     "thin_tall": [("0", "0"), ("0.0001", "0"), ("0.0001", "1"), ("0", "1")],
     "thin_triangle": [("0", "0"), ("1", "0"), ("1", "0.0001"), ("1", "0.0001")],
     "huge": [("0", "0"), ("1000000", "0"), ("1000000", "1000000"), ("0", "1000000")],
@@ -546,11 +548,14 @@ def thin_cases():
         b=lambda: (mp.e - 1) * mp.expm1(eps),
         a_name="cells", b_name="closed form"))
 
+    slant_eps = m("0.0001220703125")
+
     def slant():
-        # p = (s, s + eps t): the t integral of cos(s (s + eps t)) in closed form
-        g = lambda s: (2 * mp.cos(s * s + eps * s / 2) * mp.sin(eps * s / 2) / (eps * s)  # noqa: E731
+        # p = (s, s + e t): the t integral of cos(s (s + e t)) in closed form
+        e = slant_eps
+        g = lambda s: (2 * mp.cos(s * s + e * s / 2) * mp.sin(e * s / 2) / (e * s)  # noqa: E731
                        if s != 0 else mp.mpf(1))
-        return eps * (rm.quad1(g, [0, 1]) + m(1) / 2)
+        return e * (rm.quad1(g, [0, 1]) + m(1) / 2)
 
     out.append(Case(
         "thin", "cos(xy)+x", "thin_slant", "COS(X*Y)+X",
@@ -564,7 +569,7 @@ def thin_cases():
     out.append(Case(
         "thin", "x>s", "thin_slant", _step(f"X-{S}"),
         a=lambda f: rm.triangles(f, REGIONS["thin_slant"], [(1, 0, S)]),
-        b=lambda: rm.to_mp((1 - Q(S)) * Q("0.0001")),
+        b=lambda: rm.to_mp((1 - Q(S)) * Q("0.0001220703125")),
         a_name="triangles cut at the step", b_name="exact"))
     sigma = 1 / mp.sqrt(40000)
     ws = [sigma * w for w in (0.5, 1, 2, 3, 4, 6, 8, 11, 15)]

@@ -165,6 +165,7 @@ def main():
 
 
 def check(cases, rows, args):
+    mp.mp.dps = rm.DPS
     rng = random.Random(args.seed)
     known = [c.name for c in cases if c.exists and _current(rows.get(c.name), c)]
     missing = [c.name for c in cases if c.exists and c.name not in known]

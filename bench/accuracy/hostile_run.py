@@ -4,7 +4,9 @@ and scipy beside it; run.py --set hostile calls it. It measures, in one run:
 (a) false claims of the tolerance runs: for every rule the console offers (found by
     trying --rule NAME; the rule --tol picks by default as its own column when the help
     does not name it), at 1e-6, 1e-8, 1e-10 and 1e-12; a false claim is exit status 0
-    with |value - reference| > tolerance x |reference|;
+    with |value - reference| > tolerance x |reference|; for the trapezoid and cc rules,
+    whose grids do not depend on the tolerance, a tolerance missed implies the finer
+    ones missed (those runs are copied, not made);
 (b) fixed grids, counts 16 to 1024: whether the estimates bound the true error, and how
     often the regime says "smooth" where they do not;
 (c) reaching 1e-10 truly: cases and median evaluations, against scipy's dblquad (the
@@ -39,6 +41,10 @@ COUNTS = [16, 24, 32, 48, 64, 96, 128, 256, 512, 1024]
 BUDGET = 5_000_000  # evaluations: the trapezoid's 2048 x 2048 grid, the cc rule's largest
 REACH = 1e-10
 CANDIDATE_RULES = ["trapezoid", "cc", "adaptive"]
+# Rules whose grids do not depend on the tolerance (both counts double until the
+# estimate passes): a run that missed a tolerance misses every finer one at the same
+# grid, with the same value, so those runs are not made but copied.
+NESTED_RULES = {"trapezoid", "cc"}
 PROVE_TOL = 1e-8
 TIMEOUT = 300  # seconds for one run of the console
 
@@ -296,18 +302,30 @@ def run(args):
     def rule_args(rule):
         return [] if rule == "default" else ["--rule", rule]
 
-    # (a) and (e): tolerance runs
-    jobs = [(c, rule, tol) for c in existing + none for rule in columns for tol in tolerances]
+    # (a) and (e): tolerance runs, the coarsest tolerance first
+    jobs = [(c, rule) for c in existing + none for rule in columns]
 
-    def tol_one(item):
-        c, rule, tol = item
-        r = console.run(c.points(), c.formula, "--tol", repr(tol), "--max-nodes", str(budget),
-                        *rule_args(rule))
-        return claim_row(c, refs.get(c.name), rule, tol, r)
+    def tol_case(item):
+        c, rule = item
+        rows, missed = [], None
+        for tol in sorted(tolerances, reverse=True):
+            if missed is None:
+                r = console.run(c.points(), c.formula, "--tol", repr(tol), "--max-nodes",
+                                str(budget), *rule_args(rule))
+                row = claim_row(c, refs.get(c.name), rule, tol, r)
+                if rule in NESTED_RULES and r["status"] != "claimed":
+                    missed = r
+            else:
+                row = {**claim_row(c, refs.get(c.name), rule, tol, missed), "implied": True,
+                       "seconds": 0.0}
+            rows.append(row)
+        return rows
 
     with ThreadPoolExecutor(args.jobs) as pool:
-        tol_rows = list(pool.map(tol_one, jobs))
-    print(f"  tolerance runs: {len(tol_rows)} in {time.monotonic() - started:.0f} s", flush=True)
+        tol_rows = [row for rows in pool.map(tol_case, jobs) for row in rows]
+    implied = sum(1 for r in tol_rows if r.get("implied"))
+    print(f"  tolerance runs: {len(tol_rows)} ({implied} copied from a coarser tolerance the "
+          f"rule missed) in {time.monotonic() - started:.0f} s", flush=True)
 
     # (b) fixed grids
     fjobs = [(c, rule, n) for c in existing for rule in caps["fixed_rules"] for n in counts]
@@ -395,7 +413,7 @@ def report(args, caps, columns, tolerances, counts, budget, existing, none, tol_
     print(f"## Hostile set: false claims (`--tol`, `--max-nodes {budget:,}`)")
     print()
     print(f"{n} integrals; each cell: claims (exit 0) / false claims (the value misses the "
-          "tolerance); refused: the console reported an evaluation error.")
+          "tolerance).")
     print()
     print("| tolerance | " + " | ".join(_label(r, caps) for r in columns) + " |")
     print("|---|" + "---:|" * len(columns))
@@ -412,6 +430,10 @@ def report(args, caps, columns, tolerances, counts, budget, existing, none, tol_
             cells.append(f"{claims} / **{false}**" if false else f"{claims} / 0")
         print(f"| {tol:g} | " + " | ".join(cells) + " |")
     summary["false_claims"] = table_a
+    print()
+    print("Refused (an evaluation error: a node on a singularity or outside the domain), at "
+          f"{tolerances[0]:g}: " + ", ".join(
+              f"{rule} {table_a[f'{rule} {tolerances[0]:g}']['refused']}" for rule in columns))
 
     fams = [f for f in hs.FAMILIES if f != "none"]
     print()
