@@ -124,6 +124,11 @@ def _strips(k):
     return [(1, 1, Q(4 * j, k)) for j in range(1, (2 * k + 3) // 4) if Q(4 * j, k) < 2]
 
 
+def _sigmas(scale):
+    """Breakpoint distances in widths 1/scale of a Gaussian peak."""
+    return [mp.mpf(w) / scale for w in (0.5, 1, 2, 3, 4, 6, 8, 11, 15)]
+
+
 def _grid(lo, hi, n):
     lo, hi = m(lo), m(hi)
     return [lo + (hi - lo) * k / n for k in range(n + 1)]
@@ -250,8 +255,7 @@ def peak_cases():
     out.append(Case(
         "peak", "half-gauss@edge", "square",
         "EXP(-20000*((X-0.001)*(X-0.001)+(Y-0.5)*(Y-0.5)))",
-        a=lambda f: rm.cells(f, _around("0.001", [mp.mpf(w) / 200 for w in (0.5, 1, 2, 3, 4, 6, 8, 11, 15)]),
-                             _around("0.5", [mp.mpf(w) / 200 for w in (0.5, 1, 2, 3, 4, 6, 8, 11, 15)])),
+        a=lambda f: rm.cells(f, _around("0.001", _sigmas(200)), _around("0.5", _sigmas(200))),
         b=lambda: rm.gauss(20000, "0.001", 0, 1) * rm.gauss(20000, "0.5", 0, 1),
         a_name="cells about the peak", b_name="closed form (erf)"))
     # a ring of radius 0.5 about the corner (0, 0); beyond radius 1 it is below e^-5000
@@ -436,12 +440,14 @@ def jump_cases():
         a_name="triangles cut at the step", b_name="exact"))
     out.append(Case(
         "jump", "step(x-s)cos(20y)", "square", f"(1+(X-{S})/ABS(X-{S}))*COS(20*Y)",
-        a=lambda f: rm.triangles(f, sq, [(1, 0, S)] + _y_lines([mp.pi * j / 20 for j in range(1, 7)])),
+        a=lambda f: rm.triangles(f, sq, [(1, 0, S)]
+                                 + _y_lines([mp.pi * j / 20 for j in range(1, 7)])),
         b=lambda: 2 * (1 - m(S)) * mp.sin(20) / 20,
         a_name="triangles cut at the step", b_name="closed form"))
     # boxes: (sign(x-a) - sign(x-b)) is 2 on (a, b)
-    for tag, (xa, xb, ya, yb), plus in (("box0.1", ("0.3141592", "0.4141592", "0.2718281", "0.3718281"), ""),
-                                         ("box0.001", ("0.3141592", "0.3151592", "0.2718281", "0.2728281"), "1+")):
+    for tag, (xa, xb, ya, yb), plus in (
+            ("box0.1", ("0.3141592", "0.4141592", "0.2718281", "0.3718281"), ""),
+            ("box0.001", ("0.3141592", "0.3151592", "0.2718281", "0.2728281"), "1+")):
         formula = (f"{plus}((X-{xa})/ABS(X-{xa})-(X-{xb})/ABS(X-{xb}))"
                    f"*((Y-{ya})/ABS(Y-{ya})-(Y-{yb})/ABS(Y-{yb}))")
         out.append(Case(
@@ -471,7 +477,8 @@ def singular_cases():
              lambda: 2 * mp.sqrt(m(C1)) + 2 * mp.sqrt(1 - m(C1)), "closed form", 80),
             ("ln|x-c|", f"LN(ABS(X-{C1}))", [0, C1, 1],
              lambda: c1 * mp.log(c1) + (1 - c1) * mp.log(1 - c1) - 1, "closed form", None),
-            ("1/sqrt(x+1e-6)", "1/SQRT(X+0.000001)", [0] + [m(10) ** -k for k in range(6, 0, -1)] + [1],
+            ("1/sqrt(x+1e-6)", "1/SQRT(X+0.000001)",
+             [0] + [m(10) ** -k for k in range(6, 0, -1)] + [1],
              lambda: 2 * (mp.sqrt(1 + m("0.000001")) - mp.sqrt(m("0.000001"))), "closed form",
              None)):
         out.append(Case(
@@ -639,7 +646,6 @@ def shape_cases():
 
 def magnitude_cases():
     out = []
-    sq = REGIONS["square"]
     exy = lambda: mp.ei(1) - mp.euler  # noqa: E731  the integral of e^(xy) over [0,1]^2
     for tag, scale in (("1e12", "1000000000000"), ("1e-12", "0.000000000001")):
         out.append(Case(

@@ -94,7 +94,9 @@ def probe(console):
             "notes": []}
     help_text = subprocess.run([console.path, "--help"], capture_output=True,
                                text=True).stdout
-    rule_help = help_text.split("--rule", 1)[1].split("\n  --", 1)[0] if "--rule" in help_text else ""
+    rule_help = ""
+    if "--rule" in help_text:
+        rule_help = help_text.split("--rule", 1)[1].split("\n  --", 1)[0]
     # the names the help lists before "(default)", "or" or a comma, besides the known
     names = list(CANDIDATE_RULES)
     for word in re.findall(r"\b([a-z][a-z0-9-]*)(?= \(default\)| or |, )", rule_help):
@@ -434,6 +436,23 @@ def report(args, caps, columns, tolerances, counts, budget, existing, none, tol_
     print("Refused (an evaluation error: a node on a singularity or outside the domain), at "
           f"{tolerances[0]:g}: " + ", ".join(
               f"{rule} {table_a[f'{rule} {tolerances[0]:g}']['refused']}" for rule in columns))
+
+    warned = [r for r in rows_e if r["claimed"] and r["warning"]]
+    if warned:
+        print()
+        print("Claims that carried a warning: " + ", ".join(
+            f"{rule} {sum(1 for r in warned if r['rule'] == rule)} "
+            f"({sum(1 for r in warned if r['rule'] == rule and r['false'])} of them false)"
+            for rule in columns))
+    resolutions = {}
+    for r in rows_e:
+        if r.get("resolution") is not None:
+            key = (r["rule"], str(r["resolution"]))
+            resolutions[key] = resolutions.get(key, 0) + 1
+    if resolutions:
+        print()
+        print("\"resolution\" given: " + "; ".join(
+            f"{rule} {value}: {k}" for (rule, value), k in sorted(resolutions.items())))
 
     fams = [f for f in hs.FAMILIES if f != "none"]
     print()

@@ -347,7 +347,7 @@ def tanh_sinh(f, xb, yb):
 # ---------------------------------------------------------------- hand-written rules
 
 
-def quad1(g, pts, osc=False):
+def quad1(g, pts):
     """1D integral of a hand-written g, tanh-sinh with breakpoints."""
     value, error = mp.quad(g, [mpf(v) for v in pts], error=True, maxdegree=10)
     if error > REL_CHECK * max(abs(value), mp.mpf(10) ** -300) * 10:
