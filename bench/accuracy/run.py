@@ -7,6 +7,11 @@ QUADINT_CLI environment variable, or --cli PATH). scipy's dblquad runs beside it
 same integrands for the comparison.
 
     /usr/bin/python3 bench/accuracy/run.py [--cli PATH] [--quick] [--details]
+        [--set accuracy|hostile|both] [--summary FILE]
+
+--set hostile runs the hostile set instead (hostile_run.py: false claims of every rule,
+the fixed grids' estimates, evaluations against dblquad, --prove, integrals that do not
+exist); both runs one after the other.
 """
 
 import argparse
@@ -174,13 +179,29 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
     ap.add_argument("--cli", default=os.environ.get("QUADINT_CLI", "build/cli/quadint-cli"))
     ap.add_argument("--quick", action="store_true",
-                    help="counts up to 256, claims at 1e-6 and 1e-10 only")
+                    help="counts up to 256, claims at 1e-6 and 1e-10 only; hostile: a fifth "
+                         "of the cases, a smaller budget (under a minute)")
     ap.add_argument("--details", action="store_true", help="list every failure")
     ap.add_argument("--jobs", type=int, default=2, help="runs of quadint-cli at a time (2)")
+    ap.add_argument("--set", choices=("accuracy", "hostile", "both"), default="accuracy",
+                    help="which test set (accuracy)")
+    ap.add_argument("--summary", metavar="FILE",
+                    help="hostile: the JSON summary (default: hostile_summary.json beside "
+                         "the console's build folder)")
     args = ap.parse_args()
     if not os.access(args.cli, os.X_OK):
         sys.exit(f"no quadint-cli at {args.cli}: build it first (or pass --cli)")
+    if args.set in ("accuracy", "both"):
+        run_accuracy(args)
+    if args.set in ("hostile", "both"):
+        import hostile_run
 
+        if args.set == "both":
+            print()
+        hostile_run.run(args)
+
+
+def run_accuracy(args):
     started = time.monotonic()
     refs = load_references()
     cases = cs.all_cases()
