@@ -65,7 +65,8 @@ int RunProven(const Options& options, const std::string& formula, const FieldTex
     if (options.plotFile) {
         // The window's order: the formula, the fields, then the picture.
         const Valfxy::OwnedTree tree(formula);
-        WriteRegionPlot(*options.plotFile, ConvertFields(fields, console.decimalSeparator));
+        WriteRegionPlot(*options.plotFile, ConvertFields(fields, console.decimalSeparator),
+                        console.decimalSeparator);
     }
     std::optional<ProgressBar> bar;
     if (console.stderrIsTerminal) bar.emplace(console.err);
