@@ -120,7 +120,7 @@ void CellEvaluator::Along(int direction, const Cell& cell, arb_srcptr xi, arb_sr
 bool CellEvaluator::AtPoint(const Precision& p, int piece, arb_srcptr xi, arb_srcptr eta,
                             arb_ptr g) {
     const slong prec = p.prec;
-    const PieceBalls& m = p.pieces[piece];
+    const PieceBalls& m = p.pieces[static_cast<std::size_t>(piece)];
     Bilinear(g, m.x, xi, eta, prec);
     arb_poly_set_coeff_arb(pointX_.poly.get(), 0, g);
     Bilinear(g, m.y, xi, eta, prec);
@@ -142,7 +142,7 @@ int CellEvaluator::ChooseOrder(int direction, const Cell& cell, const Precision&
     int chosen = 0;
     double best = std::numeric_limits<double>::infinity();
     for (int pass = 0; pass < 2; ++pass) {
-        const int top = std::min<slong>(guess, (g.valid - 1) / 2);
+        const auto top = static_cast<int>(std::min<slong>(guess, (g.valid - 1) / 2));
         bool met = false;
         for (int n = 1; n <= top; ++n) {
             // kappa_n |c_2n| (2h)^(2n+1) (2h_other), 2h = 2^(1 - level)

@@ -73,7 +73,9 @@ Rational Quarter(const Rational& a, const Rational& b, const Rational& c, const 
 Piece MakePiece(const std::array<const ExactPoint*, 4>& p, int orientation) {
     Piece piece;
     for (int axis = 0; axis < 2; ++axis) {
-        const auto v = [&](int k) -> const Rational& { return axis == 0 ? p[k]->x : p[k]->y; };
+        const auto v = [&](std::size_t k) -> const Rational& {
+            return axis == 0 ? p[k]->x : p[k]->y;
+        };
         std::array<Rational, 4>& c = axis == 0 ? piece.x : piece.y;
         // N1 = (1-xi)(1-eta)/4, N2 = (1+xi)(1-eta)/4, N3 = (1+xi)(1+eta)/4, N4 = (1-xi)(1+eta)/4
         c[0] = Quarter(v(0), v(1), v(2), v(3), 1, 1, 1);
@@ -106,7 +108,7 @@ Piece MakePiece(const std::array<const ExactPoint*, 4>& p, int orientation) {
 
 // The sign of a piece's nonzero turns (they agree), 0 when all are straight.
 int Orientation(const std::array<const ExactPoint*, 4>& p) {
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         const int t = Sign(Turn(*p[(k + 3) % 4], *p[k], *p[(k + 1) % 4]));
         if (t != 0) return t;
     }
@@ -119,7 +121,7 @@ ExactRegion DescribeRegion(const std::array<ExactPoint, 4>& c) {
     ExactRegion result;
     Region& r = result.region;
     int positive = 0, negative = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         r.turns[k] = Sign(Turn(c[(k + 3) % 4], c[k], c[(k + 1) % 4]));
         positive += r.turns[k] > 0;
         negative += r.turns[k] < 0;
@@ -143,10 +145,11 @@ ExactRegion DescribeRegion(const std::array<ExactPoint, 4>& c) {
             static_cast<int>(std::find(r.turns.begin(), r.turns.end(), odd) - r.turns.begin());
         // The triangles (R, N, O, O) and (R, V, O, O): their side xi = -1 (from O back
         // to R) is the diagonal, inside B.
-        const ExactPoint& reflex = c[r.reflex];
-        const ExactPoint& opposite = c[(r.reflex + 2) % 4];
-        for (const int side : {1, 3}) {
-            const std::array<const ExactPoint*, 4> p{&reflex, &c[(r.reflex + side) % 4], &opposite,
+        const auto rx = static_cast<std::size_t>(r.reflex);
+        const ExactPoint& reflex = c[rx];
+        const ExactPoint& opposite = c[(rx + 2) % 4];
+        for (const std::size_t side : {1u, 3u}) {
+            const std::array<const ExactPoint*, 4> p{&reflex, &c[(rx + side) % 4], &opposite,
                                                      &opposite};
             const int orientation = Orientation(p);
             if (orientation == 0) continue;  // cannot happen: the triangle has area

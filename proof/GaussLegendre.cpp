@@ -25,8 +25,8 @@ GaussLegendre::GaussLegendre(slong prec)
         fmpq_canonicalise(kappa.get());
         Ball value;
         arb_set_fmpq(value.get(), kappa.get(), 64);
-        mag_init(kappa_[n - 1]);
-        arb_get_mag(kappa_[n - 1], value.get());
+        mag_init(kappa_[static_cast<std::size_t>(n - 1)]);
+        arb_get_mag(kappa_[static_cast<std::size_t>(n - 1)], value.get());
     }
 }
 

@@ -32,7 +32,7 @@ class GaussLegendre {
     arb_srcptr Node(int n, int k) const { return nodes_[Index(n, k)].get(); }
     arb_srcptr Weight(int n, int k) const { return weights_[Index(n, k)].get(); }
     // kappa_n, an upper bound.
-    const mag_struct* Kappa(int n) const { return kappa_[n - 1]; }
+    const mag_struct* Kappa(int n) const { return kappa_[static_cast<std::size_t>(n - 1)]; }
 
   private:
     static std::size_t Index(int n, int k) { return static_cast<std::size_t>((n - 1) * n / 2 + k); }

@@ -29,7 +29,7 @@ std::array<ExactPoint, 4> ReadCorners(const FieldTexts& f, char separator) {
     std::array<ExactPoint, 4> corners;
     const std::string* const xs[] = {&f.x1, &f.x2, &f.x3, &f.x4};
     const std::string* const ys[] = {&f.y1, &f.y2, &f.y3, &f.y4};
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         corners[k].x = ReadCoordinate(*xs[k], separator);
         corners[k].y = ReadCoordinate(*ys[k], separator);
     }

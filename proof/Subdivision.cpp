@@ -378,17 +378,18 @@ SubdivisionResult Subdivider::Run() {
             for (std::size_t i = 0; i < leaves_.size(); ++i) {
                 radii[i] =
                     leaves_[i].frozen ? 0 : mag_get_d(arb_radref(leaves_[i].bound.value.get()));
-                if (radii[i] > 0) groups[Group(radii[i])] += radii[i];
+                if (radii[i] > 0) groups[static_cast<std::size_t>(Group(radii[i]))] += radii[i];
             }
             const double need = radius - goalRadius_ / 2;
             double taken = 0;
             int boundary = -1;
             for (int g = kExponents - 1; g >= 0; --g) {
-                if (taken + groups[g] >= need) {
+                const double group = groups[static_cast<std::size_t>(g)];
+                if (taken + group >= need) {
                     boundary = g;
                     break;
                 }
-                taken += groups[g];
+                taken += group;
             }
             for (std::size_t i = 0; i < leaves_.size(); ++i) {
                 if (radii[i] <= 0) continue;
