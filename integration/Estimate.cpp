@@ -363,9 +363,12 @@ void Widen(ErrorEstimate& e, long double by) {
 }
 
 // The estimate(levels, smoothAllowed) of a rule, backed by the cells as EstimateError
-// with CellEvidence says.
+// with CellEvidence says. With `coarseChecked` the rule judges its resolution itself
+// (the Clenshaw-Curtis tails of its finest grid, whose polynomial accuracy no local
+// sampling test measures): the cells back its finest grid, and it keeps every level.
 template <class Estimate>
-ErrorEstimate Backed(const Levels& levels, const CellEvidence& cells, Estimate estimate) {
+ErrorEstimate Backed(const Levels& levels, const CellEvidence& cells, bool coarseChecked,
+                     Estimate estimate) {
     ErrorEstimate full = estimate(levels, true);
     if (!cells.checked) return full;
     CellVerdict v;
@@ -397,12 +400,15 @@ ErrorEstimate Backed(const Levels& levels, const CellEvidence& cells, Estimate e
                        cells.notSmooth > kUnresolvedShare * *BestError(full);
     v.notSmooth = cells.notSmoothKind;
     v.notSmoothWhere = cells.notSmoothWhere;
-    for (int last = full.levels - 1; last >= 1; --last) {
-        ErrorEstimate e = estimate(Truncated(levels, last + 1), !rough);
+    // The coarsest level `last` whose unresolved cells can add at most a share of the
+    // estimate from the levels down to it; a rule that judges its coarser levels itself
+    // keeps them all, the cells backing its finest grid.
+    for (int last = coarseChecked ? 0 : full.levels - 1; last >= (coarseChecked ? 0 : 1); --last) {
+        ErrorEstimate e = estimate(coarseChecked ? levels : Truncated(levels, last + 1), !rough);
         const long double u = unresolved(last);
         if (!e.error || !(u <= kUnresolvedShare * *BestError(e))) continue;
         Widen(e, kUnresolvedWeight * u + cells.notSmooth + cells.inputRounding);
-        v.levelsBacked = last + 1;
+        v.levelsBacked = coarseChecked ? e.levels : last + 1;
         if (u > 0) mark(last);
         e.cells = v;
         return e;
@@ -429,7 +435,7 @@ ErrorEstimate Backed(const Levels& levels, const CellEvidence& cells, Estimate e
 
 ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding,
                             const CellEvidence& cells) {
-    return Backed(levels, cells, [&](const Levels& l, bool smoothAllowed) {
+    return Backed(levels, cells, false, [&](const Levels& l, bool smoothAllowed) {
         return TrapezoidEstimate(l, rounding, smoothAllowed);
     });
 }
@@ -437,7 +443,7 @@ ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding,
 ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
                                           std::span<const ChebyshevTail> tails,
                                           const CellEvidence& cells) {
-    return Backed(levels, cells, [&](const Levels& l, bool smoothAllowed) {
+    return Backed(levels, cells, true, [&](const Levels& l, bool smoothAllowed) {
         return ClenshawCurtisEstimate(l, rounding, tails, smoothAllowed);
     });
 }

@@ -89,9 +89,10 @@ ChebyshevTail ChebyshevTailOf(std::span<const long double> values);
 // the differences falling fast and steadily: only then the sharp estimate.
 ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
                                           std::span<const ChebyshevTail> tails);
-// The same backed by the cell analysis, as for the trapezoid levels (the cells' bound is
-// then the trapezoid rule's at the widest gap between the points: a measure, not a
-// bound, of what the rule can miss).
+// The same backed by the cell analysis: the cells must show that the finest grid
+// resolves f (its coarser levels the rule judges itself, by its Chebyshev tails); the
+// cells' bound is then the trapezoid rule's at the points' local gaps, a measure, not a
+// bound, of what the rule can miss.
 ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
                                           std::span<const ChebyshevTail> tails,
                                           const CellEvidence& cells);

@@ -103,6 +103,16 @@ std::string WarningText(const CellVerdict& cells, char decimalSeparator) {
     }
 }
 
+std::string RoughText(const ErrorEstimate& e, char decimalSeparator) {
+    const std::string resolution = ResolutionText(e.cells, decimalSeparator);
+    if (!resolution.empty()) return "not resolved: " + resolution;
+    if (e.cells.notSmooth != CellIssue::None)
+        return std::string("not smooth: ") + NotSmoothName(e.cells.notSmooth) + " " +
+               NearText(e.cells.notSmoothWhere, decimalSeparator) +
+               (e.reason.empty() ? "" : "; " + e.reason);
+    return std::string(RegimeName(e.regime)) + (e.reason.empty() ? "" : ": " + e.reason);
+}
+
 std::string FormatEstimate(long double error, char decimalSeparator) {
     if (std::isnan(error)) return "NAN";
     if (std::isinf(error)) return "INF";
@@ -132,15 +142,8 @@ std::string EstimateLine(const ErrorEstimate& e, char decimalSeparator) {
         line += std::string(RegimeName(e.regime)) + ", order " +
                 WithSeparator(Order(e.observedOrder.value_or(2)), decimalSeparator) + " over " +
                 std::to_string(e.levels) + " levels)";
-    } else if (!resolution.empty()) {
-        line += "not resolved: " + resolution + ")";
-    } else if (e.cells.notSmooth != CellIssue::None) {
-        line += std::string("not smooth: ") + NotSmoothName(e.cells.notSmooth) + " " +
-                NearText(e.cells.notSmoothWhere, decimalSeparator) +
-                (e.reason.empty() ? ")" : "; " + e.reason + ")");
     } else {
-        line += RegimeName(e.regime);
-        line += e.reason.empty() ? ")" : ": " + e.reason + ")";
+        line += RoughText(e, decimalSeparator) + ")";
     }
     if (e.extrapolated && e.extrapolatedError)
         line += "; extrapolated " + platform::FloatToStr(*e.extrapolated, decimalSeparator) +

@@ -35,6 +35,11 @@ std::string NearText(const std::optional<Place>& place, char decimalSeparator);
 // 0.5, y = 0.5, 1.2 nodes per period"; empty when it does.
 std::string ResolutionText(const CellVerdict& cells, char decimalSeparator);
 
+// The regime of an estimate that is not smooth, with why: "not resolved: f changes
+// faster than ...", "not smooth: a kink near x = 0.3; the levels do not converge as
+// h^2", "not smooth or not resolved: two levels only: ...".
+std::string RoughText(const ErrorEstimate& e, char decimalSeparator);
+
 // Where the integral may not exist, e.g. "f is unbounded near x = 0.3: the integral may
 // not exist"; empty when the cells found no such place.
 std::string WarningText(const CellVerdict& cells, char decimalSeparator);

@@ -135,15 +135,37 @@ void QuadrilateralCells::Fit(const GridSpec& grid) {
     XCount_ = grid.XCount, YCount_ = grid.YCount;
 }
 
-QuadrilateralCells::Spacing QuadrilateralCells::At(const GridSpec& grid, int level) const {
-    const long double scale = std::ldexp(grid.clenshawCurtis ? kPi : 2.0L, level);
-    return {scale / static_cast<long double>(XCount_), scale / static_cast<long double>(YCount_)};
+// The level's node spacing over the block: even for the trapezoid rule; for the
+// Clenshaw-Curtis points -cos(k pi / n) the widest gap the block meets, pi / n times
+// sqrt(1 - u^2) at the block's point nearest the middle (the points crowd towards the
+// ends), plus the gap at the very ends.
+QuadrilateralCells::Spacing QuadrilateralCells::At(const GridSpec& grid, int level,
+                                                   const Block& b) const {
+    const long double nu = static_cast<long double>(XCount_),
+                      nv = static_cast<long double>(YCount_);
+    if (!grid.clenshawCurtis) return {std::ldexp(2.0L, level) / nu, std::ldexp(2.0L, level) / nv};
+    const auto gap = [level](long double n, long double a0, long double a1) {
+        const long double step = std::ldexp(kPi, level) / n;
+        const long double nearest = a0 > 0 ? a0 : a1 < 0 ? -a1 : 0;
+        return step * std::sqrt(std::max(0.0L, 1 - nearest * nearest)) + step * step / 2;
+    };
+    return {gap(nu, U(b.i0), U(b.i1)), gap(nv, V(b.j0), V(b.j1))};
 }
 
-// The block is wide enough, `share` times over, for the resolution test at spacing h.
-bool QuadrilateralCells::Testable(const Block& b, const Spacing& h, long double share) const {
-    return U(b.i1) - U(b.i0) >= share * kTestCells * h.u &&
-           V(b.j1) - V(b.j0) >= share * kTestCells * h.v;
+// The block holds whole cells of the level (so its bound is the level's).
+bool QuadrilateralCells::Testable(const Block& b, const Spacing& h) const {
+    const long double slack = 1 - 0x1p-20L;
+    return U(b.i1) - U(b.i0) >= slack * h.u && V(b.j1) - V(b.j0) >= slack * h.v;
+}
+
+// Half the width of g's slope along u (along v) over the smallest block around `index`
+// at least kTestCells cells of spacing h wide that way.
+long double QuadrilateralCells::SlopeSpread(std::size_t index, long double h, bool alongU) const {
+    const Block* b = &blocks_[index];
+    while (b->parent >= 0 &&
+           (alongU ? U(b->i1) - U(b->i0) : V(b->j1) - V(b->j0)) < kTestCells * h * (1 - 0x1p-20L))
+        b = &blocks_[static_cast<std::size_t>(b->parent)];
+    return alongU ? b->s.halfGu : b->s.halfGv;
 }
 
 long double QuadrilateralCells::BlockBound(const Summary& s, const Spacing& h) {
@@ -157,18 +179,28 @@ long double QuadrilateralCells::BlockBound(const Summary& s, const Spacing& h) {
     return Times(s.area, std::min(s.width, eu + ev));
 }
 
-bool QuadrilateralCells::Resolves(const Summary& s, const Spacing& h, long double* nu) {
-    long double worst = kInf;
-    if (!(s.flags & (kSteep | kNotIntegrable)))
-        worst = std::max(Nu(h.u, s.muuPieces, s.halfGu, s.du, s.width),
-                         Nu(h.v, s.mvvPieces, s.halfGv, s.dv, s.width));
-    if (nu) *nu = worst;
-    return worst <= kResolvedNu;
+// nu along u and along v at spacing h: the block's own curvature against its
+// neighbourhood's slope spread. Infinite where f has no smooth pieces to judge.
+void QuadrilateralCells::NuOf(std::size_t index, const Spacing& h, long double* nuU,
+                              long double* nuV) const {
+    const Summary& s = blocks_[index].s;
+    *nuU = *nuV = kInf;
+    if (s.flags & (kSteep | kNotIntegrable)) return;
+    *nuU = Nu(h.u, s.muuPieces, SlopeSpread(index, h.u, true), s.du, s.width);
+    *nuV = Nu(h.v, s.mvvPieces, SlopeSpread(index, h.v, false), s.dv, s.width);
 }
 
-long double QuadrilateralCells::Priority(const Block& b, const GridSpec& grid, unsigned* splitU,
+bool QuadrilateralCells::Resolves(std::size_t index, const Spacing& h, long double* nu) const {
+    long double nuU, nuV;
+    NuOf(index, h, &nuU, &nuV);
+    if (nu) *nu = std::max(nuU, nuV);
+    return nuU <= kResolvedNu && nuV <= kResolvedNu;
+}
+
+long double QuadrilateralCells::Priority(std::size_t index, const GridSpec& grid, unsigned* splitU,
                                          unsigned* splitV) const {
     *splitU = *splitV = 0;
+    const Block& b = blocks_[index];
     if (b.children) return 0;
     const Summary& s = b.s;
     const bool canU = b.i1 - b.i0 >= 2, canV = b.j1 - b.j0 >= 2;
@@ -188,18 +220,19 @@ long double QuadrilateralCells::Priority(const Block& b, const GridSpec& grid, u
         // Cutting across a kink or a step narrows the cells its bound comes from.
         const bool u = canU && (s.flags & (kKinkU | kStepU | kSteepU));
         const bool v = canV && (s.flags & (kKinkV | kStepV | kSteepV));
-        if (u || v) priority = BlockBound(s, At(grid, 0));
+        if (u || v) priority = BlockBound(s, At(grid, 0, b));
         wantU = u, wantV = v;
     }
     // A steep part is not smooth, not unresolved: its bound counts at the finest level.
     for (int k = 0; k < grid.levels && !(s.flags & kSteep); ++k) {
-        const Spacing h = At(grid, k);
-        if (Resolves(s, h)) continue;
-        // Worth cutting for this level while the halves stay wide enough to test.
-        const bool u = canU && extentU / 2 >= kTestCells * h.u &&
-                       Nu(h.u, s.muuPieces, s.halfGu, s.du, s.width) > kResolvedNu;
-        const bool v = canV && extentV / 2 >= kTestCells * h.v &&
-                       Nu(h.v, s.mvvPieces, s.halfGv, s.dv, s.width) > kResolvedNu;
+        const Spacing h = At(grid, k, b);
+        long double nuU, nuV;
+        NuOf(index, h, &nuU, &nuV);
+        if (nuU <= kResolvedNu && nuV <= kResolvedNu) continue;
+        // Worth cutting for this level while the halves hold whole cells of it; both
+        // ways, as the enclosure along v widens with the block's extent along u too.
+        const bool u = canU && extentU / 2 >= h.u * (1 - 0x1p-20L);
+        const bool v = canV && extentV / 2 >= h.v * (1 - 0x1p-20L);
         if (!u && !v) continue;
         priority = std::max(priority, BlockBound(s, h));
         wantU = wantU || u, wantV = wantV || v;
@@ -224,6 +257,7 @@ void QuadrilateralCells::Split(std::size_t index, bool alongU, bool alongV) {
     for (const auto& [i0, i1] : us)
         for (const auto& [j0, j1] : vs) {
             blocks_.push_back(MakeBlock(i0, i1, j0, j1));
+            blocks_.back().parent = static_cast<std::int64_t>(index);
         }
     blocks_[index].child = first;
     blocks_[index].children = static_cast<int>(us.size() * vs.size());
@@ -277,20 +311,20 @@ void QuadrilateralCells::Refine(const GridSpec& grid, std::uint64_t evaluations)
     std::priority_queue<Entry> queue;
     unsigned su = 0, sv = 0;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
-        const long double p = Priority(blocks_[i], grid, &su, &sv);
+        const long double p = Priority(i, grid, &su, &sv);
         if (p > 0) queue.emplace(p, i);
     }
     while (!queue.empty() && blocks_.size() + 4 <= kMaxBlocks) {
         const std::size_t index = queue.top().second;
         queue.pop();
-        Priority(blocks_[index], grid, &su, &sv);
+        Priority(index, grid, &su, &sv);
         const std::uint64_t cost = (su ? 2u : 1u) * (sv ? 2u : 1u);
         if ((!su && !sv) || cost > budget) continue;
         Split(index, su, sv);
         budget -= cost;
         const Block& parent = blocks_[index];
         for (std::int64_t c = parent.child; c < parent.child + parent.children; ++c) {
-            const long double p = Priority(blocks_[c], grid, &su, &sv);
+            const long double p = Priority(static_cast<std::size_t>(c), grid, &su, &sv);
             if (p > 0) queue.emplace(p, static_cast<std::size_t>(c));
         }
     }
@@ -323,7 +357,7 @@ void QuadrilateralCells::Refine(const GridSpec& grid, std::uint64_t evaluations)
 
 long double QuadrilateralCells::BoundAt(std::size_t index, const GridSpec& grid, int level) const {
     const Block& b = blocks_[index];
-    const long double own = BlockBound(b.s, At(grid, level));
+    const long double own = BlockBound(b.s, At(grid, level, b));
     if (!b.children) return own;
     const std::uint64_t step = std::uint64_t{1} << level;
     long double sum = 0;
@@ -341,7 +375,7 @@ long double QuadrilateralCells::NotSmoothAt(std::size_t index, const GridSpec& g
                                             std::size_t* worst, long double* worstBound) const {
     const Block& b = blocks_[index];
     if (!(b.s.flags & kNotSmooth)) return 0;
-    const long double own = BlockBound(b.s, At(grid, 0));
+    const long double own = BlockBound(b.s, At(grid, 0, b));
     if (!b.children) {
         if (own > *worstBound || *worst == blocks_.size()) *worst = index, *worstBound = own;
         return own;
@@ -355,12 +389,12 @@ long double QuadrilateralCells::NotSmoothAt(std::size_t index, const GridSpec& g
 long double QuadrilateralCells::UnresolvedAt(std::size_t index, const GridSpec& grid, int level,
                                              Box* where, bool* any, long double* nu) const {
     const Block& b = blocks_[index];
-    const Spacing h = At(grid, level);
+    const Spacing h = At(grid, level, b);
     long double blockNu = 0;
-    if ((index == 0 || Testable(b, h, 1)) && Resolves(b.s, h, &blockNu)) return 0;
+    if (Resolves(index, h, &blockNu)) return 0;
     bool descend = b.children > 0;
     for (std::int64_t c = b.child; descend && c < b.child + b.children; ++c)
-        descend = Testable(blocks_[c], h, 1);
+        descend = Testable(blocks_[c], h);
     if (descend) {
         long double sum = 0;
         for (std::int64_t c = b.child; c < b.child + b.children; ++c)

@@ -13,9 +13,10 @@
 //   nu = h M_uu / (half the width of g_u's range)
 // is at most kResolvedNu along u, and the same along v: nu is h times the rate at which
 // g's slope turns, which for a wave of angular frequency w is h w (2 pi / nu nodes per
-// period) and for a peak of width s about 1.6 h / s. The test is made on blocks at least
-// kTestCells level cells wide: on a smaller one, near an extremum of a smooth f, the
-// slope's range shrinks with the block and nu grows to 2 h / size.
+// period) and for a peak of width s about 1.6 h / s. M is the block's own; the slope's
+// range is taken over the smallest block around it at least kTestCells cells of the
+// level wide: over a smaller one, near an extremum of a smooth f, the range shrinks
+// with the block and nu would grow to 2 h / size.
 //
 // Refinement spends the evaluations it is given where they change an answer: cells
 // where the integral may not exist first (to place them), then those whose bound is
@@ -69,6 +70,7 @@ class QuadrilateralCells {
     };
     struct Block {
         std::uint64_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+        std::int64_t parent = -1;
         std::int64_t child = -1;  // the first of `children` consecutive blocks
         int children = 0;
         bool spurious = false;  // its kNotIntegrable flag did not survive narrowing down
@@ -83,11 +85,13 @@ class QuadrilateralCells {
     long double U(std::uint64_t i) const;
     long double V(std::uint64_t j) const;
     void Fit(const GridSpec& grid);
-    Spacing At(const GridSpec& grid, int level) const;
-    bool Testable(const Block& b, const Spacing& h, long double share) const;
+    Spacing At(const GridSpec& grid, int level, const Block& b) const;
+    bool Testable(const Block& b, const Spacing& h) const;
+    long double SlopeSpread(std::size_t index, long double h, bool alongU) const;
     static long double BlockBound(const Summary& s, const Spacing& h);
-    static bool Resolves(const Summary& s, const Spacing& h, long double* nu = nullptr);
-    long double Priority(const Block& b, const GridSpec& grid, unsigned* splitU,
+    void NuOf(std::size_t index, const Spacing& h, long double* nuU, long double* nuV) const;
+    bool Resolves(std::size_t index, const Spacing& h, long double* nu = nullptr) const;
+    long double Priority(std::size_t index, const GridSpec& grid, unsigned* splitU,
                          unsigned* splitV) const;
     void Split(std::size_t index, bool alongU, bool alongV);
     bool Narrow(std::size_t index, unsigned mask, long double precision, std::uint64_t& budget,
