@@ -70,9 +70,10 @@ void PrintJson(std::ostream& out, const Report& r) {
         << ", \"rule\": \"" << r.rule << "\""                                  //
         << ", \"counts\": [" << r.XCount << ", " << r.YCount << "]"            //
         << ", \"nodes\": " << r.nodes                                          //
+        << ", \"resolution\": " << JsonResolution(e.cells)                     //
+        << ", \"warning\": " << JsonWarning(e.cells)                           //
         << ", \"converged\": " << (r.converged ? (*r.converged ? "true" : "false") : "null")
-        << ", \"resolution\": " << JsonResolution(e.cells)  //
-        << ", \"warning\": " << JsonWarning(e.cells) << "}\n";
+        << "}\n";
 }
 
 }  // namespace quadint::cli

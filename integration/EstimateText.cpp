@@ -167,7 +167,8 @@ std::string EstimateDetail(const ErrorEstimate& e, const Levels& levels, RegionK
     if (c.checked) {
         detail += "\nCells: " + std::string(c.resolved ? "the grid resolves f" : "not resolved");
         if (c.resolved && c.levelsBacked > 0)
-            detail += " on " + std::to_string(c.levelsBacked) + " levels";
+            detail += " on " + std::to_string(c.levelsBacked) +
+                      (c.levelsBacked == 1 ? " level" : " levels");
         detail +=
             "\nBound on the trapezoid value's error: " + FormatEstimate(c.bound, decimalSeparator);
         detail += "\nInput rounding: " + FormatEstimate(c.inputRounding, decimalSeparator);
