@@ -147,16 +147,21 @@ a newline follows the prompt, so the result always stands on a line of its own.
                   grid intervals along each direction, at least 1 (default: 10 10)
   --threads N     integrate with N threads, 1 to 256 (default: every core)
   --estimate      add a second line: the error estimate, the regime (smooth, or
-                  not smooth or not resolved) and the extrapolated value
+                  not smooth or not resolved, and where) and the extrapolated value
   --json          print one JSON object instead of the result line: value,
                   trapezoid, estimate, extrapolated, extrapolated_estimate, regime,
-                  region, counts, nodes, converged
+                  region, rule, counts, nodes, resolution, warning, converged;
+                  resolution is {"resolved": true or false, "levels": the levels the
+                  cell analysis backs, "where": null or "x = 0.5, y = 0.5"}, warning
+                  a sentence where the integral may not exist (f unbounded or
+                  undefined between the nodes), or null
   --tol REL       refine until the estimated error is at most REL x |value| (or
                   the --abs-tol A, whichever is larger): start from the --counts
                   (default 16 16) and double both counts, evaluating only the new
-                  nodes; exit status 3 when --max-nodes M evaluations (default
-                  100000000) did not reach it (the value and its estimate are still
-                  printed)
+                  nodes; only an estimate the cell analysis backs (the grid resolves
+                  f) is taken; exit status 3 when --max-nodes M evaluations (default
+                  100000000) did not reach it, or the integral may not exist (the
+                  value and its estimate are still printed)
   --rule RULE     trapezoid (default) or cc: a Clenshaw-Curtis grid on the same
                   mapped square, nested, for smooth integrands
   --plot FILE     also draw the region B into FILE (.svg or .png)
@@ -181,7 +186,7 @@ triangles; corners not in order around B (two sides cross) are refused.
 
 Exit status: 0 the result was printed; 1 the calculation failed (the reason is on
 standard error); 2 the command line is wrong; 3 --tol was not reached within
---max-nodes; 130 interrupted by Ctrl-C.
+--max-nodes, or the integral may not exist; 130 interrupted by Ctrl-C.
 A grid of more than 10000 cells shows a progress bar when standard error is a
 terminal.
 )";

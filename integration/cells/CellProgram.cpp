@@ -82,15 +82,6 @@ bool Binary(CellOp op) {
     return op == CellOp::Add || op == CellOp::Sub || op == CellOp::Mul || op == CellOp::Div;
 }
 
-// A decimal constant (or PI) the compiler had to round: more than 40 significant bits.
-// A short one, such as 2, 0.5 or 3.25, is exact.
-bool Rounded(long double value) {
-    if (value == 0 || !std::isfinite(value)) return false;
-    int exponent = 0;
-    const long double scaled = std::ldexp(std::frexp(std::fabs(value), &exponent), 40);
-    return scaled != std::nearbyint(scaled);
-}
-
 class Builder {
   public:
     Builder(std::vector<Jet>& constants, unsigned& flags) : constants_(constants), flags_(flags) {}
@@ -103,7 +94,7 @@ class Builder {
         if (const auto found = index_.find(key); found != index_.end()) return found->second;
         Jet c;
         c.v = c.c = Point(n->Value);
-        c.delta = Rounded(n->Value) ? Up(std::fabs(n->Value) * 0x1p-64L) : 0;
+        c.delta = RoundedDecimal(n->Value) ? Up(std::fabs(n->Value) * 0x1p-64L) : 0;
         return AddConstant(c, &key);
     }
 
@@ -208,6 +199,13 @@ std::uint32_t ReadTree(const Valfxy::ElemDrzewa* root, Builder& builder) {
 }
 
 }  // namespace
+
+bool RoundedDecimal(long double value) {
+    if (value == 0 || !std::isfinite(value)) return false;
+    int exponent = 0;
+    const long double scaled = std::ldexp(std::frexp(std::fabs(value), &exponent), 40);
+    return scaled != std::nearbyint(scaled);
+}
 
 CellProgram CellProgram::Compile(const Valfxy::ElemDrzewa* tree) {
     CellProgram program;

@@ -46,6 +46,10 @@ struct CellInstruction {
     std::uint32_t a, b;    // operands: registers, or constants with kConstantBit set
 };
 
+// Whether a typed decimal (or PI) came out of its conversion rounded: more than 40
+// significant bits. A short one, such as 2, 0.5 or 3.25, is exact.
+bool RoundedDecimal(long double value);
+
 class CellProgram {
   public:
     static constexpr std::uint32_t kConstantBit = 0x80000000u;

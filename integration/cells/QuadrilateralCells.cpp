@@ -449,14 +449,16 @@ CellEvidence QuadrilateralCells::Evidence(const GridSpec& grid) const {
             PlaceOf(worst == notSmoothBlock_ ? notSmoothBox_ : blocks_[worst].s.where);
     }
 
-    // Half an ulp of each typed coordinate moves each side of B by at most sqrt(2) times
-    // that: the area swept, times the largest |f|, bounds the change of the integral.
-    // The constants' half ulps change f by at most each leaf's delta.
+    // Half an ulp of each typed coordinate that is not exact (short ones, as 2 or 0.5,
+    // are) moves each side of B by at most sqrt(2) times that: the area swept, times the
+    // largest |f|, bounds the change of the integral. The constants' half ulps change f
+    // by at most each leaf's delta.
     const std::array<long double, 8> coordinates{corners_.x1, corners_.y1, corners_.x2,
                                                  corners_.y2, corners_.x3, corners_.y3,
                                                  corners_.x4, corners_.y4};
-    long double largest = 0;
-    for (long double c : coordinates) largest = std::max(largest, std::fabs(c));
+    long double largest = 0;  // of the coordinates the conversion had to round
+    for (long double c : coordinates)
+        if (RoundedDecimal(c)) largest = std::max(largest, std::fabs(c));
     long double perimeter = 0;
     for (int k = 0; k < 4; ++k) {
         const int n = (k + 1) % 4;
