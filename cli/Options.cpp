@@ -179,13 +179,18 @@ Options:
                     grid intervals along each direction, at least 1 (default: 10 10)
   --threads N     integrate with N threads, 1 to 256 (default: every core)
   --estimate      add a second line: the error estimate, the regime (smooth, or
-                  not smooth or not resolved) and the extrapolated value
+                  not smooth or not resolved, and where) and the extrapolated value
   --json          print one JSON object instead of the result line: value,
                   trapezoid, estimate, extrapolated, extrapolated_estimate, regime,
-                  region, counts, nodes, converged
+                  region, rule, counts, nodes, resolution, warning, converged;
+                  resolution is {"resolved": true or false, "levels": the levels the
+                  cell analysis backs, "where": null or "x = 0.5, y = 0.5"}, warning
+                  a sentence where the integral may not exist (f unbounded or
+                  undefined between the nodes), or null
   --tol REL       refine until the estimated error is at most REL x |value|:
                   start from the --counts (default 16 16) and double both counts,
-                  evaluating only the new nodes
+                  evaluating only the new nodes; only an estimate the cell analysis
+                  backs (the grid resolves f) is taken
   --abs-tol A     with --tol: the error may be A when that is more than
                   REL x |value| (default 0)
   --max-nodes M   with --tol: at most M evaluations (default 100000000); exit
@@ -215,7 +220,8 @@ Exit status:
                   --prove found f undefined on part of B or maybe unbounded inside it
   2               the command line is wrong
   3               --tol was not reached (the budget of --max-nodes, the rounding
-                  floor or the rule's largest grid came first), or --prove did not
+                  floor or the rule's largest grid came first, or the integral may
+                  not exist), or --prove did not
                   reach its tolerance within --max-seconds or f has no finite bound
                   at B's edge
   130             interrupted by Ctrl-C

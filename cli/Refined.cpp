@@ -26,6 +26,9 @@ std::string StopText(const RefineResult& r, char decimalSeparator) {
         case RefineStop::LargestGrid:
             return "; tolerance " + target + " NOT reached: " + grid +
                    " is the rule's largest grid (" + nodes + ")";
+        case RefineStop::MayNotExist:
+            return "; tolerance " + target + " NOT reached: the integral may not exist (" + nodes +
+                   " on " + grid + ")";
         case RefineStop::FixedGrid:
             break;
     }
@@ -36,12 +39,16 @@ std::string StopText(const RefineResult& r, char decimalSeparator) {
 std::string ClenshawCurtisLine(const RefineResult& r, char decimalSeparator) {
     const ErrorEstimate& e = r.estimate;
     std::string line = platform::FloatToStr(r.value, decimalSeparator);
-    if (!e.error) return line + " (Clenshaw-Curtis), no estimate: " + e.reason;
+    if (!e.error) {
+        const std::string warning = WarningText(e.cells, decimalSeparator);
+        return line + " (Clenshaw-Curtis), no estimate: " + e.reason +
+               (warning.empty() ? "" : "; " + warning);
+    }
     line += " \u00b1 " + FormatEstimate(*e.error, decimalSeparator) + " (Clenshaw-Curtis " +
             std::to_string(r.XCount) + " x " + std::to_string(r.YCount) + ", " +
-            (e.regime == Regime::Smooth ? "converging fast" : RegimeName(e.regime));
-    if (e.regime != Regime::Smooth && !e.reason.empty()) line += ": " + e.reason;
-    return line + ")";
+            (e.regime == Regime::Smooth ? "converging fast" : RoughText(e, decimalSeparator)) + ")";
+    const std::string warning = WarningText(e.cells, decimalSeparator);
+    return warning.empty() ? line : line + "; " + warning;
 }
 
 }  // namespace

@@ -25,6 +25,37 @@ void PrintEstimateLine(std::ostream& out, const Report& r, char decimalSeparator
         << '\n';
 }
 
+namespace {
+
+// A JSON string of our own texts (ASCII, no control characters; quotes and backslashes
+// escaped all the same).
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// What the cells said of the grid: null without a cell analysis.
+std::string JsonResolution(const CellVerdict& cells) {
+    if (!cells.checked) return "null";
+    const std::string where = cells.resolved || !cells.unresolvedWhere
+                                  ? std::string()
+                                  : PlaceText(*cells.unresolvedWhere, '.');
+    return std::string("{\"resolved\": ") + (cells.resolved ? "true" : "false") +
+           ", \"levels\": " + std::to_string(cells.levelsBacked) + ", \"where\": " +
+           (cells.resolved ? "null" : JsonString(where.empty() ? "across B" : where)) + "}";
+}
+
+std::string JsonWarning(const CellVerdict& cells) {
+    const std::string text = WarningText(cells, '.');
+    return text.empty() ? "null" : JsonString(text);
+}
+
+}  // namespace
+
 void PrintJson(std::ostream& out, const Report& r) {
     const ErrorEstimate& e = r.estimate;
     const std::optional<long double> trapezoid =
@@ -39,6 +70,8 @@ void PrintJson(std::ostream& out, const Report& r) {
         << ", \"rule\": \"" << r.rule << "\""                                  //
         << ", \"counts\": [" << r.XCount << ", " << r.YCount << "]"            //
         << ", \"nodes\": " << r.nodes                                          //
+        << ", \"resolution\": " << JsonResolution(e.cells)                     //
+        << ", \"warning\": " << JsonWarning(e.cells)                           //
         << ", \"converged\": " << (r.converged ? (*r.converged ? "true" : "false") : "null")
         << "}\n";
 }

@@ -28,7 +28,10 @@ struct Report {
 void PrintPlain(std::ostream& out, const Report& r, char decimalSeparator);
 void PrintEstimateLine(std::ostream& out, const Report& r, char decimalSeparator);
 // One line of JSON; numbers with 21 significant digits (enough to read the extended
-// value back), '.' as the decimal point, null for what is absent.
+// value back), '.' as the decimal point, null for what is absent. "resolution" is what
+// the cell analysis said of the grid, {"resolved": true, "levels": 5, "where": null}
+// (levels: those it backs; where, when not resolved: "x = 0.5, y = 0.5" or "across
+// B"), and "warning" the place where the integral may not exist, as a sentence, or null.
 void PrintJson(std::ostream& out, const Report& r);
 
 // A JSON number for v: 21 significant digits, or null when v is not finite.

@@ -156,9 +156,8 @@ void Extrapolate(const std::vector<long double>& t, long double floor, ErrorEsti
     e.error = kTrapezoidSafety * std::fabs(t[0] - r[best][0]) + *e.extrapolatedError;
 }
 
-}  // namespace
-
-ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding) {
+ErrorEstimate TrapezoidEstimate(const Levels& levels, const SumRounding& rounding,
+                                bool smoothAllowed) {
     ErrorEstimate e;
     e.trapezoid = levels.value[0];
     const std::vector<long double> t = FiniteLevels(levels);
@@ -188,7 +187,7 @@ ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding) {
     // table handles it as it stands, its first column confirming order 4.
     const bool orderFour = t.size() >= 4 && RatioNear(d1, d0, 16, kSmoothBand) &&
                            RatioNear(t[2] - t[3], d1, 16, kSmoothBand);
-    if (noise || orderFour || RatioNear(d1, d0, 4, kSmoothBand)) {
+    if (smoothAllowed && (noise || orderFour || RatioNear(d1, d0, 4, kSmoothBand))) {
         e.regime = Regime::Smooth;
         if (noise) e.reason = "the levels agree to rounding";
         if (orderFour) e.reason = "the h^2 term vanishes: order 4 observed";
@@ -205,6 +204,12 @@ ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding) {
     e.error = kCautiousSafety * spread + floor;
     e.reason = "the levels do not converge as h^2";
     return e;
+}
+
+}  // namespace
+
+ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding) {
+    return TrapezoidEstimate(levels, rounding, true);
 }
 
 ChebyshevTail ChebyshevTailOf(std::span<const long double> values) {
@@ -256,8 +261,10 @@ bool TailResolved(const ChebyshevTail& t) {
 
 }  // namespace
 
-ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
-                                          std::span<const ChebyshevTail> tails) {
+namespace {
+
+ErrorEstimate ClenshawCurtisEstimate(const Levels& levels, const SumRounding& rounding,
+                                     std::span<const ChebyshevTail> tails, bool smoothAllowed) {
     ErrorEstimate e;
     e.trapezoid = levels.value[0];
     const std::vector<long double> t = FiniteLevels(levels);
@@ -294,7 +301,7 @@ ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRoundin
     e.observedOrder = Order(d1, d0);
     // Only a resolved integrand earns the sharp estimate: a kink or a step makes the
     // differences jump as the points move across it, and now and then they fall fast.
-    if (resolved) {
+    if (resolved && smoothAllowed) {
         const long double sharpFloor = kGeometricTailSafety * geometricTail;
         if (d0 <= kNoiseFloors * floor && d1 <= kNoiseFloors * floor) {
             e.regime = Regime::Smooth;
@@ -328,6 +335,119 @@ ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRoundin
                           "step, or detail not yet resolved)"
                         : "too few points to judge how its Chebyshev coefficients fall";
     return e;
+}
+
+}  // namespace
+
+ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
+                                          std::span<const ChebyshevTail> tails) {
+    return ClenshawCurtisEstimate(levels, rounding, tails, true);
+}
+
+namespace {
+
+// The cells that do not resolve f at the coarsest level used may add at most this share
+// of the estimate; so may non-smooth cells before the smooth regime is given up.
+constexpr long double kUnresolvedShare = 0.25L;
+// What the unresolved cells can add, times this, joins the estimate (it can move the
+// finest value and, through the differences, the estimate itself).
+constexpr long double kUnresolvedWeight = 2;
+
+Levels Truncated(const Levels& levels, int count) {
+    Levels t = levels;
+    t.count = std::min(levels.count, count);
+    return t;
+}
+
+void Widen(ErrorEstimate& e, long double by) {
+    if (e.error) *e.error += by;
+    if (e.extrapolatedError) *e.extrapolatedError += by;
+}
+
+// The estimate(levels, smoothAllowed) of a rule, backed by the cells as EstimateError
+// with CellEvidence says. With `coarseChecked` the rule judges its resolution itself
+// (the Clenshaw-Curtis tails of its finest grid, whose polynomial accuracy no local
+// sampling test measures): the cells back its finest grid, and it keeps every level.
+template <class Estimate>
+ErrorEstimate Backed(const Levels& levels, const CellEvidence& cells, bool coarseChecked,
+                     Estimate estimate) {
+    ErrorEstimate full = estimate(levels, true);
+    if (!cells.checked) return full;
+    CellVerdict v;
+    v.checked = true;
+    v.warning = cells.warning;
+    v.warningWhere = cells.warningWhere;
+    v.inputRounding = cells.inputRounding;
+    v.bound = cells.bound;
+    const auto unresolved = [&](int level) {
+        return level < static_cast<int>(cells.levels.size())
+                   ? cells.levels[static_cast<std::size_t>(level)].unresolved
+                   : kNoBound;
+    };
+    const auto mark = [&](int level) {
+        if (level >= static_cast<int>(cells.levels.size())) return;
+        const CellEvidence::Level& l = cells.levels[static_cast<std::size_t>(level)];
+        v.unresolvedWhere = l.where;
+        v.nodesPerPeriod = l.nodesPerPeriod;
+    };
+    if (!full.error || full.levels < 2) {  // no estimate from the levels
+        v.resolved = unresolved(0) == 0;
+        v.levelsBacked = v.resolved ? 1 : 0;
+        if (!v.resolved) mark(0);
+        full.cells = v;
+        return full;
+    }
+
+    const bool rough = cells.notSmoothKind != CellIssue::None &&
+                       cells.notSmooth > kUnresolvedShare * *BestError(full);
+    v.notSmooth = cells.notSmoothKind;
+    v.notSmoothWhere = cells.notSmoothWhere;
+    // The coarsest level `last` whose unresolved cells can add at most a share of the
+    // estimate from the levels down to it; a rule that judges its coarser levels itself
+    // keeps them all, the cells backing its finest grid.
+    for (int last = coarseChecked ? 0 : full.levels - 1; last >= (coarseChecked ? 0 : 1); --last) {
+        ErrorEstimate e = estimate(coarseChecked ? levels : Truncated(levels, last + 1), !rough);
+        const long double u = unresolved(last);
+        if (!e.error || !(u <= kUnresolvedShare * *BestError(e))) continue;
+        Widen(e, kUnresolvedWeight * u + cells.notSmooth + cells.inputRounding);
+        v.levelsBacked = coarseChecked ? e.levels : last + 1;
+        if (u > 0) mark(last);
+        e.cells = v;
+        return e;
+    }
+
+    // The grid does not resolve f: the levels' differences say nothing to trust, and
+    // the estimate is the cells' bound on the finest value's error (or, where f has no
+    // finite bound, the most cautious reading of the levels).
+    ErrorEstimate e = estimate(levels, false);
+    v.resolved = false;
+    mark(unresolved(0) > 0 ? 0 : 1);
+    e.regime = Regime::NotSmooth;
+    e.extrapolated.reset();
+    e.extrapolatedError.reset();
+    e.extrapolationSteps = 0;
+    e.error = (std::isfinite(cells.bound) ? cells.bound + e.roundingFloor
+                                          : e.error.value_or(0) + cells.notSmooth) +
+              cells.inputRounding;
+    e.cells = v;
+    return e;
+}
+
+}  // namespace
+
+ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding,
+                            const CellEvidence& cells) {
+    return Backed(levels, cells, false, [&](const Levels& l, bool smoothAllowed) {
+        return TrapezoidEstimate(l, rounding, smoothAllowed);
+    });
+}
+
+ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
+                                          std::span<const ChebyshevTail> tails,
+                                          const CellEvidence& cells) {
+    return Backed(levels, cells, true, [&](const Levels& l, bool smoothAllowed) {
+        return ClenshawCurtisEstimate(l, rounding, tails, smoothAllowed);
+    });
 }
 
 std::optional<long double> BestError(const ErrorEstimate& e) {

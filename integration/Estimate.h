@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "integration/CellEvidence.h"
 #include "integration/Integration.h"
 
 namespace quadint {
@@ -34,6 +35,7 @@ struct ErrorEstimate {
     std::string reason;             // why there is no estimate, or why the regime is not smooth
     int extrapolationSteps = 0;     // Romberg steps behind `extrapolated` (its order 2 + 2 x steps)
     long double roundingFloor = 0;  // the part of every estimate that rounding alone accounts for
+    CellVerdict cells;              // what the cell analysis added (cells.checked: it ran)
 };
 
 // What the caller knows about the sums behind the levels, for the rounding floor.
@@ -51,6 +53,17 @@ struct SumRounding {
 
 // The trapezoid levels (value[0] the finest) of a composite trapezoid rule.
 ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding = {});
+
+// The same, backed by the cell analysis of the grid (CellEvidence.h). The estimate uses
+// the levels down to the coarsest one whose cells that do not resolve f can add at most
+// a quarter of it, and adds twice what they can add; with fewer than two such levels f
+// is not resolved: no extrapolation, and the estimate is at least the cells' bound on
+// the finest value's error. Where f is not smooth in a way that matters (a kink, a
+// step, a steep part whose bound passes a quarter of the estimate) there is no smooth
+// regime, and that bound is added. The input's rounding is added to every estimate.
+// Without evidence (cells.checked false) it is EstimateError(levels, rounding).
+ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding,
+                            const CellEvidence& cells);
 
 // The tail of the Chebyshev coefficients a_k of one function on the n + 1 points
 // -cos(k pi / n). Even degrees only: an odd T_k integrates to zero, on the rule as on
@@ -76,6 +89,13 @@ ChebyshevTail ChebyshevTailOf(std::span<const long double> values);
 // the differences falling fast and steadily: only then the sharp estimate.
 ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
                                           std::span<const ChebyshevTail> tails);
+// The same backed by the cell analysis: the cells must show that the finest grid
+// resolves f (its coarser levels the rule judges itself, by its Chebyshev tails); the
+// cells' bound is then the trapezoid rule's at the points' local gaps, a measure, not a
+// bound, of what the rule can miss.
+ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
+                                          std::span<const ChebyshevTail> tails,
+                                          const CellEvidence& cells);
 
 // The estimate that goes with the best value: the extrapolated one where there is one.
 std::optional<long double> BestError(const ErrorEstimate& e);

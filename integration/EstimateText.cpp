@@ -1,5 +1,6 @@
 #include "integration/EstimateText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -24,7 +25,94 @@ std::string WithSeparator(std::string text, char decimalSeparator) {
     return text;
 }
 
+// A coordinate c known to within `spread`: the shortest decimal that close to it.
+std::string Coordinate(long double c, long double spread, char decimalSeparator) {
+    if (std::fabs(c) <= spread) return "0";
+    char text[64];
+    for (int digits = 1; digits <= 18; ++digits) {
+        const auto [end, ec] =
+            std::to_chars(text, text + sizeof text, c, std::chars_format::general, digits);
+        if (ec != std::errc()) return "?";
+        const std::string out(text, end);
+        const long double shown = std::strtold(out.c_str(), nullptr);
+        if (std::fabs(shown - c) > spread && digits < 18) continue;
+        if (out.find('e') != std::string::npos)  // the result's notation for small and large
+            return platform::FloatToStr(shown, decimalSeparator);
+        return WithSeparator(out, decimalSeparator);
+    }
+    return "?";
+}
+
+const char* NotSmoothName(CellIssue kind) {
+    switch (kind) {
+        case CellIssue::Kink:
+            return "a kink";
+        case CellIssue::Step:
+            return "a step";
+        case CellIssue::Steep:
+            return "an unbounded slope";
+        default:
+            return "a rough part";
+    }
+}
+
 }  // namespace
+
+std::string PlaceText(const Place& place, char decimalSeparator) {
+    std::string text;
+    if (place.x) text = "x = " + Coordinate(*place.x, place.xSpread, decimalSeparator);
+    if (place.y) {
+        if (!text.empty()) text += ", ";
+        text += "y = " + Coordinate(*place.y, place.ySpread, decimalSeparator);
+    }
+    return text;
+}
+
+std::string NearText(const std::optional<Place>& place, char decimalSeparator) {
+    const std::string text = place ? PlaceText(*place, decimalSeparator) : std::string();
+    return text.empty() ? "across B" : "near " + text;
+}
+
+std::string ResolutionText(const CellVerdict& cells, char decimalSeparator) {
+    if (!cells.checked || cells.resolved) return "";
+    std::string text = "f changes faster than the grid follows " +
+                       NearText(cells.unresolvedWhere, decimalSeparator);
+    if (std::isfinite(cells.nodesPerPeriod) && cells.nodesPerPeriod > 0) {
+        char digits[32];
+        const auto [end, ec] =
+            std::to_chars(digits, digits + sizeof digits, static_cast<double>(cells.nodesPerPeriod),
+                          std::chars_format::general, 2);
+        const std::string count(digits, end);
+        if (ec == std::errc())
+            text += ", " + WithSeparator(count, decimalSeparator) +
+                    (count == "1" ? " node per period" : " nodes per period");
+    }
+    return text;
+}
+
+std::string WarningText(const CellVerdict& cells, char decimalSeparator) {
+    const std::string near = NearText(cells.warningWhere, decimalSeparator);
+    switch (cells.warning) {
+        case CellIssue::Unbounded:
+            return "f is unbounded " + near + ": the integral may not exist";
+        case CellIssue::Undefined:
+            return "f is undefined " + near + ": the integral may not exist";
+        case CellIssue::Overflow:
+            return "f passes the 80-bit range " + near + ": the integral may not exist";
+        default:
+            return "";
+    }
+}
+
+std::string RoughText(const ErrorEstimate& e, char decimalSeparator) {
+    const std::string resolution = ResolutionText(e.cells, decimalSeparator);
+    if (!resolution.empty()) return "not resolved: " + resolution;
+    if (e.cells.notSmooth != CellIssue::None)
+        return std::string("not smooth: ") + NotSmoothName(e.cells.notSmooth) + " " +
+               NearText(e.cells.notSmoothWhere, decimalSeparator) +
+               (e.reason.empty() ? "" : "; " + e.reason);
+    return std::string(RegimeName(e.regime)) + (e.reason.empty() ? "" : ": " + e.reason);
+}
 
 std::string FormatEstimate(long double error, char decimalSeparator) {
     if (std::isnan(error)) return "NAN";
@@ -41,7 +129,10 @@ std::string FormatEstimate(long double error, char decimalSeparator) {
     const std::string_view text(digits, end);  // "d.ddd...de-xx"
     const std::size_t e = text.find('e');
     int mantissa = (digits[0] - '0') * 10 + (digits[2] - '0');
-    int exponent = std::atoi(digits + e + 1);
+    // to_chars writes no terminating NUL: read the exponent within the text only.
+    int exponent = 0;
+    const char* const exponentStart = digits + e + 1;
+    std::from_chars(exponentStart + (*exponentStart == '+' ? 1 : 0), end, exponent);
     if (text.substr(3, e - 3).find_first_not_of('0') != std::string_view::npos &&
         ++mantissa == 100) {
         mantissa = 10;
@@ -53,21 +144,30 @@ std::string FormatEstimate(long double error, char decimalSeparator) {
 
 std::string EstimateLine(const ErrorEstimate& e, char decimalSeparator) {
     const std::string value = platform::FloatToStr(e.trapezoid, decimalSeparator);
-    if (e.regime == Regime::None || !e.error) return value + ", no estimate: " + e.reason;
-    // Two levels tell nothing of smoothness: the line names no regime, only the reason.
-    const bool twoLevels = e.regime == Regime::NotSmooth && e.levels == 2;
-    std::string line = value + " \u00b1 " + FormatEstimate(*e.error, decimalSeparator) + " (" +
-                       (twoLevels ? "" : RegimeName(e.regime));
+    const std::string resolution = ResolutionText(e.cells, decimalSeparator);
+    const std::string warning = WarningText(e.cells, decimalSeparator);
+    const std::string tail = warning.empty() ? "" : "; " + warning;
+    if (e.regime == Regime::None || !e.error) {
+        std::string line = value + ", no estimate: " + e.reason;
+        if (!resolution.empty()) line += "; not resolved: " + resolution;
+        return line + tail;
+    }
+    std::string line = value + " \u00b1 " + FormatEstimate(*e.error, decimalSeparator) + " (";
     if (e.regime == Regime::Smooth) {
-        line += ", order " + WithSeparator(Order(e.observedOrder.value_or(2)), decimalSeparator) +
-                " over " + std::to_string(e.levels) + " levels)";
+        line += std::string(RegimeName(e.regime)) + ", order " +
+                WithSeparator(Order(e.observedOrder.value_or(2)), decimalSeparator) + " over " +
+                std::to_string(e.levels) + " levels)";
     } else {
-        line += e.reason.empty() ? ")" : (twoLevels ? "" : ": ") + e.reason + ")";
+        // Two levels tell nothing of smoothness: the line names no regime, only the reason,
+        // unless the cells found something to say.
+        const bool twoLevels = e.regime == Regime::NotSmooth && e.levels == 2 &&
+                               resolution.empty() && e.cells.notSmooth == CellIssue::None;
+        line += (twoLevels ? e.reason : RoughText(e, decimalSeparator)) + ")";
     }
     if (e.extrapolated && e.extrapolatedError)
         line += "; extrapolated " + platform::FloatToStr(*e.extrapolated, decimalSeparator) +
                 " \u00b1 " + FormatEstimate(*e.extrapolatedError, decimalSeparator);
-    return line;
+    return line + tail;
 }
 
 std::string EstimateDetail(const ErrorEstimate& e, const Levels& levels, RegionKind region,
@@ -82,6 +182,16 @@ std::string EstimateDetail(const ErrorEstimate& e, const Levels& levels, RegionK
             "Observed order: " + WithSeparator(Order(*e.observedOrder), decimalSeparator) + "\n";
     detail += std::string("Regime: ") + RegimeName(e.regime);
     if (!e.reason.empty()) detail += " (" + e.reason + ")";
+    const CellVerdict& c = e.cells;
+    if (c.checked) {
+        detail += "\nCells: " + std::string(c.resolved ? "the grid resolves f" : "not resolved");
+        if (c.resolved && c.levelsBacked > 0)
+            detail += " on " + std::to_string(c.levelsBacked) +
+                      (c.levelsBacked == 1 ? " level" : " levels");
+        detail +=
+            "\nBound on the trapezoid value's error: " + FormatEstimate(c.bound, decimalSeparator);
+        detail += "\nInput rounding: " + FormatEstimate(c.inputRounding, decimalSeparator);
+    }
     return detail;
 }
 

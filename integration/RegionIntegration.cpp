@@ -37,7 +37,7 @@ std::uint64_t Nodes(std::uint64_t XCount, std::uint64_t YCount, int quadrilatera
 }  // namespace
 
 ErrorEstimate EstimateRegionError(const RegionIntegral& integral) {
-    return EstimateError(integral.levels, {integral.nodes});
+    return EstimateError(integral.levels, {integral.nodes}, integral.cells);
 }
 
 RegionIntegral IntegrateOverRegion(const Corners& p, std::uint64_t XCount, std::uint64_t YCount,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "integration/CellEvidence.h"
 #include "integration/Estimate.h"
 #include "integration/Integration.h"
 #include "integration/Region.h"
@@ -18,9 +19,11 @@ struct RegionIntegral {
     long double value = 0;
     Levels levels;            // of both triangles together for a non-convex B
     std::uint64_t nodes = 0;  // evaluations made (UINT64_MAX when more)
+    CellEvidence cells;       // the cell analysis of the grid, when one ran
 };
 
-// The error estimate of the result, with the rounding floor of its sums.
+// The error estimate of the result, with the rounding floor of its sums, backed by the
+// cell analysis when there is one.
 ErrorEstimate EstimateRegionError(const RegionIntegral& integral);
 
 // One quadrilateral with the caller's counts; it moves the gauge it is given.

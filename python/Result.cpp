@@ -37,6 +37,8 @@ const char* StopName(RefineStop stop) {
             return "rounding floor";
         case RefineStop::LargestGrid:
             return "largest grid";
+        case RefineStop::MayNotExist:
+            return "may not exist";
         case RefineStop::FixedGrid:
             break;
     }

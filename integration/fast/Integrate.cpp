@@ -12,6 +12,7 @@
 
 #include "formula/Arithmetic.h"
 #include "integration/Integration.h"
+#include "integration/cells/GridCheck.h"
 #include "integration/fast/CheckedNodes.h"
 #include "integration/fast/ConstantForm.h"
 #include "integration/fast/FastGrid.h"
@@ -174,12 +175,16 @@ long double Integrate(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint6
 RegionIntegral IntegrateRegion(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint64_t YCount,
                                const Corners& p, const SetGaugeFn& setGauge,
                                const ProcessMessagesFn& processMessages, unsigned threads) {
-    return IntegrateOverRegion(
-        p, XCount, YCount, setGauge,
-        [&](const Corners& corners, const SetGaugeFn& gauge, Levels* levels) {
-            return Integrate(tree, XCount, YCount, corners, gauge, processMessages, threads,
-                             levels);
-        });
+    RegionIntegral out =
+        IntegrateOverRegion(p, XCount, YCount, setGauge,
+                            [&](const Corners& corners, const SetGaugeFn& gauge, Levels* levels) {
+                                return Integrate(tree, XCount, YCount, corners, gauge,
+                                                 processMessages, threads, levels);
+                            });
+    // What the grid's nodes cannot show: where it does not resolve f, kinks between
+    // nodes, places where the integral may not exist (a few per cent of the time).
+    out.cells = cells::CheckFixedGrid(tree, p, out.region, XCount, YCount);
+    return out;
 }
 
 }  // namespace quadint

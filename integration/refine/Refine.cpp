@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "integration/cells/GridCheck.h"
+#include "integration/cells/QuadrilateralCells.h"
 #include "integration/refine/ClenshawCurtis.h"
 #include "integration/refine/NodeValues.h"
 #include "platform/Exceptions.h"
@@ -23,6 +25,11 @@ constexpr std::uint64_t kBatch = 2048;
 constexpr std::uint64_t kMaxRefinedCount = std::uint64_t{1} << 40;
 // An estimate within this many rounding floors cannot be brought lower by finer grids.
 constexpr long double kFloorStop = 4;
+// The cell analyses a run may have made: one per this many evaluations (a cell costs
+// about a hundred node evaluations: some ten per cent of the run), and at least
+// kMinCells, which a first grid always gets.
+constexpr std::uint64_t kNodesPerCell = 1024;
+constexpr std::uint64_t kMinCells = 256;
 
 // Moves the gauge by the nodes done of all the nodes up to the end of the grid being
 // computed: at a steady rate its position tells the time left for that grid, and it
@@ -254,6 +261,23 @@ Levels ToLevels(const std::vector<long double>& t) {
     return levels;
 }
 
+// The cells' evidence for the grid, the cells refined first within the run's budget:
+// one cell per kNodesPerCell evaluations so far.
+CellEvidence CheckCells(std::vector<cells::QuadrilateralCells>& cellsOf,
+                        const cells::GridSpec& grid, std::uint64_t evaluated) {
+    std::uint64_t used = 0;
+    for (const cells::QuadrilateralCells& c : cellsOf) used += c.Evaluations();
+    const std::uint64_t allowed = std::max(kMinCells, evaluated / kNodesPerCell);
+    const std::uint64_t more = allowed > used ? (allowed - used) / cellsOf.size() : 0;
+    CellEvidence evidence;
+    for (std::size_t q = 0; q < cellsOf.size(); ++q) {
+        cellsOf[q].Refine(grid, more);
+        const CellEvidence e = cellsOf[q].Evidence(grid);
+        evidence = q == 0 ? e : Combine(evidence, e);
+    }
+    return evidence;
+}
+
 template <class Grid>
 RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilaterals,
                  const RefineRequest& request, const SetGaugeFn& setGauge, RefineResult result) {
@@ -275,6 +299,9 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
                                   " allowed");
 
     NodeValues values(tree);
+    const cells::CellProgram program = cells::CellProgram::Compile(tree);
+    std::vector<cells::QuadrilateralCells> cellsOf;
+    for (const Corners& q : quadrilaterals) cellsOf.emplace_back(program, q);
     Progress progress(setGauge);
     std::vector<Grid> grids;
     for (const Corners& q : quadrilaterals) grids.emplace_back(q, request.XCount, request.YCount);
@@ -282,6 +309,7 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
     for (Grid& g : grids) g.Start(values, progress);
     long double nodes = first * parts;
     result.grids = 1;
+    int warnings = 0;  // grids in a row with a place where the integral may not exist
 
     for (;;) {
         std::vector<long double> t = grids[0].LevelValues();
@@ -294,12 +322,15 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
         result.levels = ToLevels(t);
         const SumRounding rounding{static_cast<std::uint64_t>(grids[0].Nodes() * parts), magnitude,
                                    true};
+        const CellEvidence evidence =
+            CheckCells(cellsOf, {grids[0].XCount(), grids[0].YCount(), result.levels.count, cc},
+                       values.Evaluated());
         if constexpr (std::is_same_v<Grid, ClenshawCurtisGrid>) {
             std::vector<ChebyshevTail> tails;
             for (const Grid& g : grids) g.AddTails(tails);
-            result.estimate = EstimateClenshawCurtisError(result.levels, rounding, tails);
+            result.estimate = EstimateClenshawCurtisError(result.levels, rounding, tails, evidence);
         } else {
-            result.estimate = EstimateError(result.levels, rounding);
+            result.estimate = EstimateError(result.levels, rounding, evidence);
         }
         result.value = BestValue(result.estimate);
         result.valueError = BestError(result.estimate);
@@ -310,11 +341,23 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
 
         result.target = std::max(*request.relativeTolerance * std::fabs(result.value),
                                  request.absoluteTolerance);
-        if (result.valueError && *result.valueError <= result.target) {
+        // A place where the integral may not exist, found on two grids in a row (a node
+        // of the next grid may still land on it and raise the plain algorithm's error).
+        const CellVerdict& verdict = result.estimate.cells;
+        warnings = verdict.warning != CellIssue::None ? warnings + 1 : 0;
+        if (warnings >= 2) {
+            result.stop = RefineStop::MayNotExist;
+            break;
+        }
+        // The trapezoid rule's unresolved estimate is the cells' bound, which holds; the
+        // Clenshaw-Curtis rule has no such bound.
+        const bool backed = verdict.resolved || !cc;
+        if (backed && result.valueError && *result.valueError <= result.target) {
             result.stop = RefineStop::Reached;
             break;
         }
-        if (result.valueError && *result.valueError <= kFloorStop * result.estimate.roundingFloor) {
+        const long double irreducible = result.estimate.roundingFloor + verdict.inputRounding;
+        if (backed && result.valueError && *result.valueError <= kFloorStop * irreducible) {
             result.stop = RefineStop::RoundingFloor;
             break;
         }

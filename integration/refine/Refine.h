@@ -1,7 +1,11 @@
 // The runs that choose their own grid. A tolerance run starts from the given counts,
 // doubles both counts (evaluating only the new nodes) and stops when the estimate of
 // the best value is at most max(relative x |value|, absolute), or when the next grid
-// would pass the node budget. The Clenshaw-Curtis rule works on the same mapped square
+// would pass the node budget. Each grid's estimate is backed by the cell analysis
+// (integration/cells/): the levels it uses must resolve f, kinks and steps count, and
+// the input's rounding too, so that aliasing or a peak the nodes miss cannot pass for
+// convergence; a place where the integral may not exist, found on two grids in a row,
+// ends the run. The Clenshaw-Curtis rule works on the same mapped square
 // with the counts as its numbers of intervals; with fixed counts it is one grid whose
 // levels come from halving the counts, as the trapezoid levels do.
 //
@@ -36,6 +40,7 @@ enum class RefineStop {
     Budget,         // the next grid would pass maxNodes
     RoundingFloor,  // the estimate is rounding alone: finer grids cannot bring it lower
     LargestGrid,    // the rule's largest grid (Clenshaw-Curtis keeps its nodes' values)
+    MayNotExist,    // two grids in a row: f unbounded or undefined between the nodes
 };
 
 struct RefineResult {

@@ -367,6 +367,39 @@ TEST(Cli, JsonObject) {
         EXPECT_NE(odd.out.find(field), std::string::npos) << field << " in " << odd.out;
 }
 
+// --json says what the cell analysis found: whether the grid resolves f and where not,
+// and where the integral may not exist; --estimate says it in words.
+TEST(Cli, JsonSaysWhatTheCellsFound) {
+    const Outcome smooth = RunCliWith({"--json", "--counts", "64", "64", "x*x"});
+    EXPECT_NE(smooth.out.find("\"resolution\": {\"resolved\": true, \"levels\": 7, \"where\": "
+                              "null}, \"warning\": null, "),
+              std::string::npos)
+        << smooth.out;
+
+    const std::vector<std::string> wave = {
+        "--points",      "0", "0", "1", "0", "1", "1", "0", "1", "--counts", "16", "16",
+        "1+COS(32*PI*X)"};
+    std::vector<std::string> args = wave;
+    args.insert(args.begin(), "--json");
+    const Outcome aliased = RunCliWith(args);
+    EXPECT_NE(aliased.out.find("\"resolution\": {\"resolved\": false, \"levels\": 0, "
+                               "\"where\": \"across B\"}"),
+              std::string::npos)
+        << aliased.out;
+    args.front() = "--estimate";
+    const Outcome line = RunCliWith(args);
+    EXPECT_NE(line.out.find(" (not resolved: f changes faster than the grid follows across B, "),
+              std::string::npos)
+        << line.out;
+
+    const Outcome pole = RunCliWith({"--json", "1/(X-0.3)"});
+    EXPECT_EQ(pole.status, 0);
+    EXPECT_NE(pole.out.find("\"warning\": \"f is unbounded near x = 0.3: the integral may not "
+                            "exist\""),
+              std::string::npos)
+        << pole.out;
+}
+
 // --tol: status 0 when reached, 3 when not; the plain line stays alone on standard
 // output, and a missed tolerance says why on standard error unless the output already
 // holds the estimate.

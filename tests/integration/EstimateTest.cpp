@@ -336,3 +336,102 @@ TEST(ClenshawCurtisEstimate, OddCountHasNoEstimate) {
 }
 
 }  // namespace
+
+namespace {
+
+using quadint::CellEvidence;
+using quadint::CellIssue;
+
+// Evidence of cells over a grid with `count` levels: each level unresolved by the bound
+// given (0: resolved), and the finest value's bound.
+CellEvidence Evidence(std::vector<long double> unresolved, long double bound) {
+    CellEvidence c;
+    c.checked = true;
+    for (long double u : unresolved) c.levels.push_back({u, quadint::Place{0.5L, 0.5L}, 1.5L});
+    c.bound = bound;
+    return c;
+}
+
+// An h^2 expansion the levels show plainly (smooth, extrapolated) for the estimates the
+// cells back or overrule.
+Levels SmoothLevels() {
+    return MakeLevels([](long double h) { return 0.3L * h * h + 0.1L * h * h * h * h; }, 1.0L / 128,
+                      8);
+}
+
+// Without evidence the estimate is the levels' own; with cells that resolve every level
+// it is that and the input's rounding.
+TEST(BackedByCells, ResolvedEverywhereAddsTheInputsRoundingOnly) {
+    const ErrorEstimate plain = quadint::EstimateError(SmoothLevels(), kRounding);
+    EXPECT_EQ(plain.error, quadint::EstimateError(SmoothLevels(), kRounding, CellEvidence{}).error);
+    CellEvidence cells = Evidence(std::vector<long double>(8, 0), 1);
+    cells.inputRounding = 1e-20L;
+    const ErrorEstimate e = quadint::EstimateError(SmoothLevels(), kRounding, cells);
+    EXPECT_TRUE(e.cells.resolved);
+    EXPECT_EQ(e.cells.levelsBacked, plain.levels);
+    EXPECT_EQ(*e.error, *plain.error + 1e-20L);
+    EXPECT_EQ(*e.extrapolatedError, *plain.extrapolatedError + 1e-20L);
+}
+
+// Levels 4 and coarser do not resolve f: the estimate uses levels 0 to 3 alone and adds
+// twice what the unresolved cells of level 3 may add.
+TEST(BackedByCells, UsesTheLevelsTheCellsBack) {
+    const CellEvidence cells = Evidence({0, 0, 0, 1e-16L, 1, 1, 1, 1}, 1);
+    const ErrorEstimate e = quadint::EstimateError(SmoothLevels(), kRounding, cells);
+    Levels four = SmoothLevels();
+    four.count = 4;
+    const ErrorEstimate fromFour = quadint::EstimateError(four, kRounding);
+    EXPECT_EQ(e.cells.levelsBacked, 4);
+    EXPECT_EQ(e.levels, 4);
+    EXPECT_EQ(e.regime, fromFour.regime);
+    EXPECT_EQ(*e.extrapolatedError, *fromFour.extrapolatedError + 2e-16L);
+    ExpectBounds(e);
+}
+
+// Not even the two finest levels are backed: no smooth regime, no extrapolation, the
+// estimate is the cells' bound (plus rounding), and the verdict says where.
+TEST(BackedByCells, UnresolvedGivesTheBound) {
+    const CellEvidence cells = Evidence({0.5L, 1, 1, 1, 1, 1, 1, 1}, 0.25L);
+    const ErrorEstimate e = quadint::EstimateError(SmoothLevels(), kRounding, cells);
+    EXPECT_FALSE(e.cells.resolved);
+    EXPECT_EQ(e.regime, Regime::NotSmooth);
+    EXPECT_FALSE(e.extrapolated);
+    EXPECT_NEAR(static_cast<double>(*e.error), 0.25, 1e-15);
+    ASSERT_TRUE(e.cells.unresolvedWhere && e.cells.unresolvedWhere->x);
+    EXPECT_EQ(*e.cells.unresolvedWhere->x, 0.5L);
+}
+
+// A kink whose bound is a sizeable share of the estimate: no smooth regime, and its
+// bound joins the estimate; a negligible one changes nothing but the words.
+TEST(BackedByCells, AKinkThatMattersEndsTheSmoothRegime) {
+    CellEvidence cells = Evidence(std::vector<long double>(8, 0), 1);
+    cells.notSmoothKind = CellIssue::Kink;
+    cells.notSmooth = 1e-6L;
+    const ErrorEstimate rough = quadint::EstimateError(SmoothLevels(), kRounding, cells);
+    EXPECT_EQ(rough.regime, Regime::NotSmooth);
+    EXPECT_FALSE(rough.extrapolated);
+    EXPECT_EQ(rough.cells.notSmooth, CellIssue::Kink);
+    EXPECT_GE(*rough.error, 1e-6L);
+    cells.notSmooth = 1e-30L;
+    const ErrorEstimate smooth = quadint::EstimateError(SmoothLevels(), kRounding, cells);
+    EXPECT_EQ(smooth.regime, Regime::Smooth);
+}
+
+// The Clenshaw-Curtis rule judges its coarse levels by its own tails: the cells must back
+// its finest grid only.
+TEST(BackedByCells, ClenshawCurtisNeedsItsFinestGridResolved) {
+    const quadint::ChebyshevTail resolved = quadint::ChebyshevTailOf(
+        AtClenshawCurtisPoints([](long double x) { return std::exp(x); }, 64));
+    const quadint::ChebyshevTail tails[] = {resolved, resolved};
+    const Levels levels = GeometricLevels(1.6L);
+    const ErrorEstimate coarse = quadint::EstimateClenshawCurtisError(levels, kRounding, tails,
+                                                                      Evidence({0, 1, 1, 1, 1}, 1));
+    EXPECT_TRUE(coarse.cells.resolved);
+    EXPECT_EQ(coarse.regime, Regime::Smooth);
+    const ErrorEstimate finest = quadint::EstimateClenshawCurtisError(
+        levels, kRounding, tails, Evidence({1, 1, 1, 1, 1}, 0.125L));
+    EXPECT_FALSE(finest.cells.resolved);
+    EXPECT_NE(finest.regime, Regime::Smooth);
+}
+
+}  // namespace

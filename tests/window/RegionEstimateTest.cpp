@@ -16,6 +16,7 @@
 #include "integration/EstimateText.h"
 #include "integration/Integration.h"
 #include "integration/RegionIntegration.h"
+#include "integration/cells/GridCheck.h"
 #include "platform/qt/ErrorDisplay.h"
 #include "tests/RegionTable.h"
 #include "tests/window/WindowUnderTest.h"
@@ -42,13 +43,15 @@ class Tree {
 quadint::RegionIntegral Reference(const char* formula, std::uint64_t xCount, std::uint64_t yCount,
                                   const quadint::Corners& p) {
     const Tree tree(formula);
-    return quadint::IntegrateOverRegion(
+    quadint::RegionIntegral integral = quadint::IntegrateOverRegion(
         p, xCount, yCount, [](std::uint64_t) {},
         [&](const quadint::Corners& corners, const quadint::SetGaugeFn& gauge,
             quadint::Levels* levels) {
             return quadint::IntegrateReference(
                 tree.get(), xCount, yCount, corners, gauge, [] {}, levels);
         });
+    integral.cells = quadint::cells::CheckFixedGrid(tree.get(), p, integral.region, xCount, yCount);
+    return integral;
 }
 
 QString Text(const std::string& utf8) {
