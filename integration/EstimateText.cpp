@@ -118,7 +118,11 @@ std::string FormatEstimate(long double error, char decimalSeparator) {
     if (std::isnan(error)) return "NAN";
     if (std::isinf(error)) return "INF";
     if (error == 0) return "0";
-    if (error < 0) return "-" + FormatEstimate(-error, decimalSeparator);
+    if (error < 0) {
+        // Inserted, not "-" + text: GCC 12 at -O3 takes that for an overlapping copy.
+        std::string text = FormatEstimate(-error, decimalSeparator);
+        return text.insert(0, 1, '-');
+    }
     // Always two significant digits in scientific notation ("4.5E-4", "2.7E0"), so that
     // estimates compare at a glance; rounded up, as a bound must not shrink (past twelve
     // digits, which the estimate's own arithmetic does not reach).
