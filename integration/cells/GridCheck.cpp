@@ -6,25 +6,26 @@
 namespace quadint::cells {
 namespace {
 
-// What a cell analysis costs in fast-path node evaluations: the mapping's part, and
-// each operation's (interval jets: some thirty interval operations for one of the
-// node's) against a node's, both measured by bench/CellsBench.cpp.
-constexpr long double kCellBase = 300, kCellPerOperation = 150;
-constexpr long double kNodeBase = 1, kNodePerOperation = 1;
-// The share of the integration's time the check may take.
+// What a cell analysis and a node of the fast integration (one thread) cost, in
+// nanoseconds, from the operations of the program: measured by bench/CellsBench.cpp
+// (a cell about 1.4 us plus 0.9 us an operation, a node 4 ns plus 3 ns an arithmetic
+// operation; a library call makes both dearer, the node relatively more).
+constexpr long double kCellNs = 1400, kCellNsPerOperation = 900;
+constexpr long double kNodeNs = 4, kNodeNsPerOperation = 3;
+// The share of the integration's time the check may take, and the time every grid may
+// spend however small: a tenth of what starting the console takes.
 constexpr long double kShare = 0.02L;
-// Work every grid may spend, in program operations: about 0.1 ms.
-constexpr std::uint64_t kFloorOperations = 1024;
+constexpr long double kFloorNs = 300e3;
 
 }  // namespace
 
 std::uint64_t FixedGridBudget(std::uint64_t nodes, const CellProgram& program) {
-    const long double operations = static_cast<long double>(program.cost());
-    const long double ratio =
-        (kCellBase + kCellPerOperation * operations) / (kNodeBase + kNodePerOperation * operations);
-    const long double share = static_cast<long double>(nodes) * kShare / ratio;
-    return std::max(static_cast<std::uint64_t>(std::min(share, 0x1p62L)),
-                    kFloorOperations / program.cost());
+    const long double operations = static_cast<long double>(program.code().size());
+    const long double cell = kCellNs + kCellNsPerOperation * operations;
+    const long double integration =
+        static_cast<long double>(nodes) * (kNodeNs + kNodeNsPerOperation * operations);
+    const long double cells = std::max(integration * kShare, kFloorNs) / cell;
+    return static_cast<std::uint64_t>(std::min(cells, 0x1p62L));
 }
 
 std::vector<Corners> Quadrilaterals(const Corners& p, const Region& region) {

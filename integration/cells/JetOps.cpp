@@ -71,18 +71,6 @@ Jet Product(const Jet& a, const Jet& b) {
     return r;
 }
 
-Jet Squared(const Jet& a) {
-    Jet r;
-    r.v = Square(a.v);
-    r.c = Square(a.c);
-    r.u1 = 2 * (a.v * a.u1);
-    r.u2 = 2 * (Square(a.u1) + a.v * a.u2);
-    r.w1 = 2 * (a.v * a.w1);
-    r.w2 = 2 * (Square(a.w1) + a.v * a.w2);
-    r.delta = 2 * Times(Mag(a.v), a.delta) + Times(a.delta, a.delta);
-    return r;
-}
-
 // phi(a) from phi's range over a (p0), its first and second derivatives over a (p1,
 // p2) and its value at the centre (pc).
 Jet Composed(const Jet& a, const Interval& p0, const Interval& pc, const Interval& p1,
@@ -234,7 +222,33 @@ bool Finite(const Interval& a) {
     return IsFinite(a);
 }
 
+// a^n for any integer n other than 0; a must not hold 0 for a negative n.
+Interval Power(const Interval& a, int n) {
+    if (n == 0) return Point(1);
+    return n > 0 ? IntegerPower(a, n) : Reciprocal(IntegerPower(a, -n));
+}
+
 }  // namespace
+
+void ApplyPower(const Jet& a, int n, Jet& out, CellContext& context) {
+    context.raised = false;
+    if (n < 0 && (ContainsZero(a.v) || ContainsZero(a.c))) {
+        Raise(context, kUnbounded, a);
+        out = Everything();
+        return;
+    }
+    const long double nn = static_cast<long double>(n);
+    Jet r = Composed(a, Power(a.v, n), Power(a.c, n), Point(nn) * Power(a.v, n - 1),
+                     Point(nn * (nn - 1)) * Power(a.v, n - 2));
+    // What the constants change a by, over a widened by that much.
+    const Interval wide{a.v.lo - a.delta, a.v.hi + a.delta};
+    r.delta = n < 0 && ContainsZero(wide)
+                  ? kInf
+                  : Times(std::fabs(nn), Times(Mag(Power(wide, n - 1)), a.delta));
+    if (!Finite(r.v) && Finite(a.v)) Raise(context, kOverflow, a);
+    Centre(r, context);
+    out = r;
+}
 
 void ApplyJet(CellOp op, const Jet& a, const Jet& b, Jet& out, CellContext& context) {
     Jet r;
@@ -256,9 +270,9 @@ void ApplyJet(CellOp op, const Jet& a, const Jet& b, Jet& out, CellContext& cont
         case CellOp::Mul:
             r = Product(a, b);
             break;
-        case CellOp::Square:
-            r = Squared(a);
-            break;
+        case CellOp::Power:  // ApplyPower
+            ApplyPower(a, 2, out, context);
+            return;
         case CellOp::Div:
             r = Quotient(a, b, context);
             break;

@@ -28,4 +28,8 @@ struct CellContext {
 // r = op(a, b) (b unused by one-operand operations). r may be a or b.
 void ApplyJet(CellOp op, const Jet& a, const Jet& b, Jet& r, CellContext& context);
 
+// r = a^n for an integer n other than 0 (CellOp::Power): the chain rule on n a^(n-1)
+// and n (n-1) a^(n-2), which keeps the signs a quotient rule would lose. r may be a.
+void ApplyPower(const Jet& a, int n, Jet& r, CellContext& context);
+
 }  // namespace quadint::cells

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A place at the edge of the part, which is 2e-6 and 0.008 wide.
                     Warning{"SQRT(ABS(X-0.3)-0.000001)", kSquare, "f is undefined near x = 0.3"},
                     Warning{"EXP(11400*(1-ABS(X-0.3)))", kSquare,
-                            "f passes the 80-bit range near x = 0.30"}));
+                            "f passes the 80-bit range near x = 0.3"}));
 
 TEST(FixedGrid, OrdinaryFormulasRaiseNoWarning) {
     for (const char* formula : {"X*X", "SIN(X)*COS(Y)+EXP(-(X*X+Y*Y))", "1/(2+X)"}) {
