@@ -221,6 +221,9 @@ CellBounds AnalyseCell(const CellProgram& program, const Corners& p, long double
     b.constantsDelta = std::isnan(f.delta) ? kInf : 2 * f.delta;
     b.issueSlopeU = context.issueSlopeU;
     b.issueSlopeV = context.issueSlopeV;
+    b.crossings = context.crossings;
+    b.crossingU = context.crossingU;
+    b.crossingV = context.crossingV;
     return b;
 }
 

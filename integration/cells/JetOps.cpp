@@ -27,6 +27,14 @@ Jet ConstantJet(long double value) {
     return r;
 }
 
+// A kink or a step where `argument` is 0 crosses the cell.
+void Crossing(CellContext& context, const Jet& argument) {
+    ++context.crossings;
+    const long double mu = Mig(argument.u1), mv = Mig(argument.w1);
+    context.crossingU = std::max(context.crossingU, mu > 0 ? Mag(argument.w1) / mu : kInf);
+    context.crossingV = std::max(context.crossingV, mv > 0 ? Mag(argument.u1) / mv : kInf);
+}
+
 void Raise(CellContext& context, unsigned flag, const Jet& argument) {
     context.flags |= flag;
     context.raised = true;
@@ -102,6 +110,7 @@ Jet Quotient(const Jet& a, const Jet& b, CellContext& context) {
 Jet SignOf(const Jet& a, CellContext& context) {
     if (a.v.lo > 0) return ConstantJet(1);
     if (a.v.hi < 0) return ConstantJet(-1);
+    Crossing(context, a);
     if (!IsZero(a.u1)) context.flags |= kStepU;
     if (!IsZero(a.w1)) context.flags |= kStepV;
     context.centred = false;
@@ -128,6 +137,7 @@ Interval AbsOf(const Interval& a) {
 Jet Absolute(const Jet& a, CellContext& context) {
     if (a.v.lo >= 0) return a;
     if (a.v.hi <= 0) return Negated(a);
+    Crossing(context, a);
     if (!IsZero(a.u1)) context.flags |= kKinkU;
     if (!IsZero(a.w1)) context.flags |= kKinkV;
     Jet r;

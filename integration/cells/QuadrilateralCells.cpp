@@ -107,6 +107,8 @@ QuadrilateralCells::Summary QuadrilateralCells::Analyse(long double u0, long dou
     s.fMagnitude = Mag(b.f);
     s.constants = Times(s.area, Times(b.jacobianMax, b.constantsDelta));
     s.slopeU = b.issueSlopeU, s.slopeV = b.issueSlopeV;
+    s.crossings = b.crossings, s.crossingU = b.crossingU, s.crossingV = b.crossingV;
+    s.extentU = u1 - u0, s.extentV = v1 - v0;
     s.flags = b.flags;
     s.where = b.where;
     return s;
@@ -190,6 +192,8 @@ Interval QuadrilateralCells::Slope(std::size_t index, bool alongU) const {
 }
 
 long double QuadrilateralCells::BlockBound(const Summary& s, const Spacing& h) {
+    // Per unit area: the rule's error where g is smooth (on each piece), first or second
+    // order; where it may jump, g's range.
     const auto part = [](bool step, long double hh, long double d, bool holds, long double m) {
         if (step) return kInf;
         const long double first = Times(hh, d) / 4;
@@ -197,7 +201,23 @@ long double QuadrilateralCells::BlockBound(const Summary& s, const Spacing& h) {
     };
     const long double eu = part(s.flags & kStepU, h.u, s.du, s.muuHolds, s.muuPieces);
     const long double ev = part(s.flags & kStepV, h.v, s.dv, s.mvvHolds, s.mvvPieces);
-    return Times(s.area, std::min(s.width, eu + ev));
+    const long double whole = Times(s.area, std::min(s.width, eu + ev));
+    if (!(s.flags & (kKinkU | kKinkV | kStepU | kStepV)) || s.crossings == 0) return whole;
+    // Kinks and steps are curves: only the grid cells they cross lose the smooth bound.
+    // Those cells hold the rule's first-order error at a kink, g's range at a step; the
+    // others are within one smooth piece.
+    const long double rows = s.extentV / h.v, columns = s.extentU / h.u;
+    const long double crossed =
+        std::min(rows * columns,
+                 s.crossings * std::min(rows * (2 + s.crossingU * h.v / h.u),
+                                        columns * (2 + s.crossingV * h.u / h.v)));
+    const bool steps = s.flags & (kStepU | kStepV);
+    const long double cell = h.u * h.v;
+    const long double atCrossing =
+        steps ? s.width : (Times(h.u, s.du) + Times(h.v, s.dv)) / 4;
+    const long double pieces = part(false, h.u, s.du, true, s.muuPieces) +
+                               part(false, h.v, s.dv, true, s.mvvPieces);
+    return std::min(whole, Times(crossed * cell, atCrossing) + Times(s.area, pieces));
 }
 
 // nu along u and along v at spacing h: the block's curvature against its

@@ -66,6 +66,9 @@ class QuadrilateralCells {
         long double fMagnitude = kInf;
         long double constants = kInf;  // area x J x the constants' change of f
         long double slopeU = 0, slopeV = 0;
+        int crossings = 0;
+        long double crossingU = kInf, crossingV = kInf;
+        long double extentU = 0, extentV = 0;  // in the parameter square
         unsigned flags = 0;
         Box where;
     };
