@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace quadint::cells {
 namespace {
@@ -19,13 +20,35 @@ constexpr long double kFloorNs = 300e3;
 
 }  // namespace
 
-std::uint64_t FixedGridBudget(std::uint64_t nodes, const CellProgram& program) {
-    const long double operations = static_cast<long double>(program.code().size());
+namespace {
+
+std::uint64_t Budget(std::uint64_t nodes, long double operations) {
     const long double cell = kCellNs + kCellNsPerOperation * operations;
     const long double integration =
         static_cast<long double>(nodes) * (kNodeNs + kNodeNsPerOperation * operations);
     const long double cells = std::max(integration * kShare, kFloorNs) / cell;
     return static_cast<std::uint64_t>(std::min(cells, 0x1p62L));
+}
+
+// The operations of a tree: its nodes, counted without recursion (a formula may be a
+// megabyte long), as many as the program has at most.
+std::uint64_t TreeSize(const Valfxy::ElemDrzewa* tree) {
+    std::uint64_t size = 0;
+    std::vector<const Valfxy::ElemDrzewa*> stack{tree};
+    while (!stack.empty()) {
+        const Valfxy::ElemDrzewa* n = stack.back();
+        stack.pop_back();
+        ++size;
+        if (n->Left) stack.push_back(n->Left);
+        if (n->Right) stack.push_back(n->Right);
+    }
+    return size;
+}
+
+}  // namespace
+
+std::uint64_t FixedGridBudget(std::uint64_t nodes, const CellProgram& program) {
+    return Budget(nodes, static_cast<long double>(program.code().size()));
 }
 
 std::vector<Corners> Quadrilaterals(const Corners& p, const Region& region) {
@@ -61,12 +84,14 @@ CellEvidence CheckFixedGrid(const Valfxy::ElemDrzewa* tree, const Corners& p, co
                             std::uint64_t XCount, std::uint64_t YCount) {
     const std::vector<Corners> quadrilaterals = Quadrilaterals(p, region);
     if (quadrilaterals.empty() || XCount == 0 || YCount == 0 || !tree) return {};
-    const CellProgram program = CellProgram::Compile(tree);
-    const long double nodes = (static_cast<long double>(XCount) + 1) *
+    const long double count = (static_cast<long double>(XCount) + 1) *
                               (static_cast<long double>(YCount) + 1) *
                               static_cast<long double>(quadrilaterals.size());
-    const std::uint64_t budget =
-        FixedGridBudget(nodes < 0x1p63L ? static_cast<std::uint64_t>(nodes) : UINT64_MAX, program);
+    const std::uint64_t nodes = count < 0x1p63L ? static_cast<std::uint64_t>(count) : UINT64_MAX;
+    // A formula too long for even one cell within the budget is not compiled at all.
+    if (Budget(nodes, static_cast<long double>(TreeSize(tree))) == 0) return {};
+    const CellProgram program = CellProgram::Compile(tree);
+    const std::uint64_t budget = FixedGridBudget(nodes, program);
     return CheckGrid(program, quadrilaterals, {XCount, YCount, LevelCount(XCount, YCount), false},
                      budget);
 }
