@@ -1,3 +1,6 @@
+// The fixed grid's cell check: a budget of cell analyses from the counts and the
+// formula's length, the region's quadrilaterals refined within it, their evidence
+// combined.
 #include "integration/cells/GridCheck.h"
 
 #include <algorithm>
@@ -8,9 +11,10 @@ namespace quadint::cells {
 namespace {
 
 // What a cell analysis and a node of the fast integration (one thread) cost, in
-// nanoseconds, from the operations of the program: measured by bench/CellsBench.cpp
-// (a cell about 1.4 us plus 0.9 us an operation, a node 4 ns plus 3 ns an arithmetic
-// operation; a library call makes both dearer, the node relatively more).
+// nanoseconds, from the operations of the program, as bench/CellsBench.cpp measured them
+// on a busy machine (at rest a cell takes about half: 1.2 us with no operation, 6 us
+// with 15; a node 3.6 ns to 22 ns for arithmetic; a library call makes both dearer, the
+// node relatively more).
 constexpr long double kCellNs = 1400, kCellNsPerOperation = 900;
 constexpr long double kNodeNs = 4, kNodeNsPerOperation = 3;
 // The share of the integration's time the check may take, and the time every grid may

@@ -1,3 +1,6 @@
+// The cells of one quadrilateral: a tree of blocks of grid cells, cut where a priority
+// queue of bounds says it pays, and the walks that read the evidence off it (see the
+// header for the bounds and the resolution test).
 #include "integration/cells/QuadrilateralCells.h"
 
 #include <algorithm>
@@ -208,15 +211,13 @@ long double QuadrilateralCells::BlockBound(const Summary& s, const Spacing& h) {
     // others are within one smooth piece.
     const long double rows = s.extentV / h.v, columns = s.extentU / h.u;
     const long double crossed =
-        std::min(rows * columns,
-                 s.crossings * std::min(rows * (2 + s.crossingU * h.v / h.u),
-                                        columns * (2 + s.crossingV * h.u / h.v)));
+        std::min(rows * columns, s.crossings * std::min(rows * (2 + s.crossingU * h.v / h.u),
+                                                        columns * (2 + s.crossingV * h.u / h.v)));
     const bool steps = s.flags & (kStepU | kStepV);
     const long double cell = h.u * h.v;
-    const long double atCrossing =
-        steps ? s.width : (Times(h.u, s.du) + Times(h.v, s.dv)) / 4;
-    const long double pieces = part(false, h.u, s.du, true, s.muuPieces) +
-                               part(false, h.v, s.dv, true, s.mvvPieces);
+    const long double atCrossing = steps ? s.width : (Times(h.u, s.du) + Times(h.v, s.dv)) / 4;
+    const long double pieces =
+        part(false, h.u, s.du, true, s.muuPieces) + part(false, h.v, s.dv, true, s.mvvPieces);
     return std::min(whole, Times(crossed * cell, atCrossing) + Times(s.area, pieces));
 }
 
