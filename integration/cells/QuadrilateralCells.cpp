@@ -29,8 +29,9 @@ constexpr std::uint64_t kPlaceReserve = 120;
 constexpr int kMaxPlaceSteps = 80;
 // The levels refinement works for.
 constexpr int kRefinedLevels = 4;
-// Blocks a quadrilateral keeps at most (each holds a summary of a few hundred bytes).
-constexpr std::size_t kMaxBlocks = std::size_t{1} << 17;
+// Blocks a quadrilateral keeps at most: each holds a summary of about 500 bytes, so
+// some 32 MB.
+constexpr std::size_t kMaxBlocks = std::size_t{1} << 16;
 
 long double Times(long double x, long double y) {
     return x == 0 || y == 0 ? 0 : x * y;
