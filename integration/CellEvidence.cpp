@@ -1,3 +1,4 @@
+// The evidence of a split B's two triangles as one: bounds add, the worse place stays.
 #include "integration/CellEvidence.h"
 
 #include <algorithm>

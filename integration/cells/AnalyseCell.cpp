@@ -195,8 +195,12 @@ CellBounds AnalyseCell(const CellProgram& program, const Corners& p, long double
         return operand & CellProgram::kConstantBit ? constants[operand & ~CellProgram::kConstantBit]
                                                    : registers[operand];
     };
-    for (const CellInstruction& i : program.code())
-        ApplyJet(i.op, read(i.a), read(i.b), registers[i.result], context);
+    for (const CellInstruction& i : program.code()) {
+        if (i.op == CellOp::Power)
+            ApplyPower(read(i.a), i.exponent, registers[i.result], context);
+        else
+            ApplyJet(i.op, read(i.a), read(i.b), registers[i.result], context);
+    }
 
     const Jet f = read(program.result());
     const Jet jacobian = JacobianJet(m, u0, u1, v0, v1, uc, vc);
@@ -217,6 +221,9 @@ CellBounds AnalyseCell(const CellProgram& program, const Corners& p, long double
     b.constantsDelta = std::isnan(f.delta) ? kInf : 2 * f.delta;
     b.issueSlopeU = context.issueSlopeU;
     b.issueSlopeV = context.issueSlopeV;
+    b.crossings = context.crossings;
+    b.crossingU = context.crossingU;
+    b.crossingV = context.crossingV;
     return b;
 }
 

@@ -51,6 +51,13 @@ struct CellBounds {
     // For kNotIntegrable: how fast the argument at fault changes along u and along v (its
     // derivatives' magnitudes), to narrow the place down by cutting across it.
     long double issueSlopeU = 0, issueSlopeV = 0;
+    // For kNotSmooth: the kinks and steps the cell holds (each a curve t = 0) and how
+    // steeply they run: |t_v| / |t_u| at most (crossingU, infinite where t_u may vanish:
+    // then a grid line v = const may meet such a curve more than once) and |t_u| / |t_v|.
+    // A curve with crossingU = r meets at most 2 + r h_v / h_u of the grid cells of a
+    // row of height h_v.
+    int crossings = 0;
+    long double crossingU = 0, crossingV = 0;
 };
 
 }  // namespace quadint::cells

@@ -6,9 +6,11 @@
 #include "integration/cells/CellProgram.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "integration/cells/JetOps.h"
 
@@ -23,6 +25,7 @@ struct Node {
     NodeKind kind;
     CellOp op = CellOp::Add;
     std::uint32_t a = kNone, b = kNone;  // operands (graph nodes)
+    std::int32_t exponent = 0;           // Power
     std::uint32_t constant = kNone;      // Constant: its index among the constants
     std::uint32_t need = 0;              // registers held while it is computed
 };
@@ -99,34 +102,73 @@ class Builder {
     }
 
     std::uint32_t Operation(CellOp op, std::uint32_t a, std::uint32_t b) {
-        // Shapes that interval arithmetic would otherwise overestimate.
-        if (op == CellOp::Mul && a == b) return Operation(CellOp::Square, a, kNone);
+        // Shapes that interval arithmetic would otherwise overestimate: a sign, and
+        // products and quotients of one base (x^2 never below 0; (1/t^3)'' = 12 t'^2 /
+        // t^5 keeps its sign where the quotient rule's difference would not).
         if (op == CellOp::Div && IsAbsOf(b, a)) return Operation(CellOp::Sign, a, kNone);
         if (op == CellOp::Div && IsAbsOf(a, b)) return Operation(CellOp::Sign, b, kNone);
         if (IsConstant(a) && (b == kNone || IsConstant(b))) return Fold(op, a, b);
-        const Key key{NodeKind::Operation, op, a, b, {}};
+        if (op == CellOp::Mul || op == CellOp::Div) {
+            const auto [baseA, nA] = PowerOf(a);
+            const auto [baseB, nB] = PowerOf(b);
+            const std::int32_t n = op == CellOp::Mul ? nA + nB : nA - nB;
+            if (baseA == baseB && n != 0 && std::abs(n) <= kMaxExponent) return Power(baseA, n);
+            if (op == CellOp::Div && !IsConstant(baseB) && nB < kMaxExponent)
+                return Operation(CellOp::Mul, a, Power(baseB, -nB));
+        }
+        return Intern(op, a, b, 0);
+    }
+
+    // base^n as a node (base itself for n = 1); a quotient of a product as the product
+    // of its factors' reciprocals, each depending on fewer of x and y.
+    std::uint32_t Power(std::uint32_t base, std::int32_t n) {
+        if (n == 1) return base;
+        if (IsConstant(base)) return Fold(CellOp::Power, base, kNone, n);
+        const Node& b = nodes_[base];
+        if (n < 0 && b.kind == NodeKind::Operation && b.op == CellOp::Mul) {
+            const std::uint32_t left = b.a, right = b.b;
+            return Operation(CellOp::Mul, Power(left, n), Power(right, n));
+        }
+        return Intern(CellOp::Power, base, kNone, n);
+    }
+
+    std::vector<Node>& nodes() { return nodes_; }
+
+  private:
+    static constexpr std::int32_t kMaxExponent = 64;
+
+    // The base and integer exponent a node is a power of (itself to the 1st).
+    std::pair<std::uint32_t, std::int32_t> PowerOf(std::uint32_t id) const {
+        const Node& n = nodes_[id];
+        if (n.kind == NodeKind::Operation && n.op == CellOp::Power) return {n.a, n.exponent};
+        return {id, 1};
+    }
+
+    std::uint32_t Intern(CellOp op, std::uint32_t a, std::uint32_t b, std::int32_t exponent) {
+        const Key key{
+            NodeKind::Operation, op, a, b == kNone ? static_cast<std::uint32_t>(exponent) : b, {}};
         if (const auto found = index_.find(key); found != index_.end()) return found->second;
-        Node n{NodeKind::Operation, op, a, b};
+        Node n{NodeKind::Operation, op, a, b, exponent};
         const std::uint32_t na = nodes_[a].need;
         const std::uint32_t nb = b == kNone ? 0 : nodes_[b].need;
         n.need = std::max({1u, na, nb, na == nb ? na + 1 : 0u});
         return Add(n, key);
     }
 
-    std::vector<Node>& nodes() { return nodes_; }
-
-  private:
     bool IsConstant(std::uint32_t id) const { return nodes_[id].kind == NodeKind::Constant; }
     bool IsAbsOf(std::uint32_t abs, std::uint32_t of) const {
         const Node& n = nodes_[abs];
         return n.kind == NodeKind::Operation && n.op == CellOp::Abs && n.a == of;
     }
 
-    std::uint32_t Fold(CellOp op, std::uint32_t a, std::uint32_t b) {
+    std::uint32_t Fold(CellOp op, std::uint32_t a, std::uint32_t b, std::int32_t exponent = 0) {
         CellContext context;  // a constant: no extent, so u - uc and v - vc are 0
         Jet r;
         const Jet& ja = constants_[nodes_[a].constant];
-        ApplyJet(op, ja, b == kNone ? ja : constants_[nodes_[b].constant], r, context);
+        if (op == CellOp::Power)
+            ApplyPower(ja, exponent, r, context);
+        else
+            ApplyJet(op, ja, b == kNone ? ja : constants_[nodes_[b].constant], r, context);
         flags_ |= context.flags;
         return AddConstant(r, nullptr);
     }
@@ -275,7 +317,7 @@ CellProgram CellProgram::Compile(const Valfxy::ElemDrzewa* tree) {
             continue;
         }
         CellInstruction instruction{n.op, 0, operand(n.a),
-                                    n.b == kNone ? operand(n.a) : operand(n.b)};
+                                    n.b == kNone ? operand(n.a) : operand(n.b), n.exponent};
         const std::uint32_t id = v.id;
         work.pop_back();
         release(nodes[id].a);

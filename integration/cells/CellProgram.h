@@ -1,7 +1,8 @@
 // A formula compiled once for the cell analysis: its tree made a directed acyclic graph
 // (identical subtrees computed once, so that X*X, and (X-1)*(X-1) written twice, are
-// squares that never go below 0, and t / ABS(t) is recognised as a sign), constant
-// parts folded, and the rest laid out as a flat list of register operations, the
+// squares that never go below 0, products and quotients of one base are its integer
+// powers, 1/(t*t*t) = t^-3, and t / ABS(t) is recognised as a sign), constant parts
+// folded, and the rest laid out as a flat list of register operations, the
 // heavier operand of each node first, each register freed after its last use. The
 // compiler walks the tree with its own stacks: a formula of any depth compiles.
 #pragma once
@@ -28,7 +29,7 @@ enum class CellOp : std::uint8_t {
     Sub,
     Neg,
     Mul,
-    Square,
+    Power,
     Div,
     Sign,
     Ln,
@@ -42,8 +43,9 @@ enum class CellOp : std::uint8_t {
 
 struct CellInstruction {
     CellOp op;
-    std::uint32_t result;  // a register
-    std::uint32_t a, b;    // operands: registers, or constants with kConstantBit set
+    std::uint32_t result;       // a register
+    std::uint32_t a, b;         // operands: registers, or constants with kConstantBit set
+    std::int32_t exponent = 0;  // Power: a^exponent
 };
 
 // Whether a typed decimal (or PI) came out of its conversion rounded: more than 40

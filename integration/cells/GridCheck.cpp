@@ -1,30 +1,58 @@
+// The fixed grid's cell check: a budget of cell analyses from the counts and the
+// formula's length, the region's quadrilaterals refined within it, their evidence
+// combined.
 #include "integration/cells/GridCheck.h"
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace quadint::cells {
 namespace {
 
-// What a cell analysis costs in fast-path node evaluations: the mapping's part, and
-// each operation's (interval jets: some thirty interval operations for one of the
-// node's) against a node's, both measured by bench/CellsBench.cpp.
-constexpr long double kCellBase = 300, kCellPerOperation = 150;
-constexpr long double kNodeBase = 1, kNodePerOperation = 1;
-// The share of the integration's time the check may take.
+// What a cell analysis and a node of the fast integration (one thread) cost, in
+// nanoseconds, from the operations of the program, as bench/CellsBench.cpp measured them
+// on a busy machine (at rest a cell takes about half: 1.2 us with no operation, 6 us
+// with 15; a node 3.6 ns to 22 ns for arithmetic; a library call makes both dearer, the
+// node relatively more).
+constexpr long double kCellNs = 1400, kCellNsPerOperation = 900;
+constexpr long double kNodeNs = 4, kNodeNsPerOperation = 3;
+// The share of the integration's time the check may take, and the time every grid may
+// spend however small: a tenth of what starting the console takes.
 constexpr long double kShare = 0.02L;
-// Work every grid may spend, in program operations: about 0.1 ms.
-constexpr std::uint64_t kFloorOperations = 1024;
+constexpr long double kFloorNs = 300e3;
+
+}  // namespace
+
+namespace {
+
+std::uint64_t Budget(std::uint64_t nodes, long double operations) {
+    const long double cell = kCellNs + kCellNsPerOperation * operations;
+    const long double integration =
+        static_cast<long double>(nodes) * (kNodeNs + kNodeNsPerOperation * operations);
+    const long double cells = std::max(integration * kShare, kFloorNs) / cell;
+    return static_cast<std::uint64_t>(std::min(cells, 0x1p62L));
+}
+
+// The operations of a tree: its nodes, counted without recursion (a formula may be a
+// megabyte long), as many as the program has at most.
+std::uint64_t TreeSize(const Valfxy::ElemDrzewa* tree) {
+    std::uint64_t size = 0;
+    std::vector<const Valfxy::ElemDrzewa*> stack{tree};
+    while (!stack.empty()) {
+        const Valfxy::ElemDrzewa* n = stack.back();
+        stack.pop_back();
+        ++size;
+        if (n->Left) stack.push_back(n->Left);
+        if (n->Right) stack.push_back(n->Right);
+    }
+    return size;
+}
 
 }  // namespace
 
 std::uint64_t FixedGridBudget(std::uint64_t nodes, const CellProgram& program) {
-    const long double operations = static_cast<long double>(program.cost());
-    const long double ratio =
-        (kCellBase + kCellPerOperation * operations) / (kNodeBase + kNodePerOperation * operations);
-    const long double share = static_cast<long double>(nodes) * kShare / ratio;
-    return std::max(static_cast<std::uint64_t>(std::min(share, 0x1p62L)),
-                    kFloorOperations / program.cost());
+    return Budget(nodes, static_cast<long double>(program.code().size()));
 }
 
 std::vector<Corners> Quadrilaterals(const Corners& p, const Region& region) {
@@ -60,12 +88,14 @@ CellEvidence CheckFixedGrid(const Valfxy::ElemDrzewa* tree, const Corners& p, co
                             std::uint64_t XCount, std::uint64_t YCount) {
     const std::vector<Corners> quadrilaterals = Quadrilaterals(p, region);
     if (quadrilaterals.empty() || XCount == 0 || YCount == 0 || !tree) return {};
-    const CellProgram program = CellProgram::Compile(tree);
-    const long double nodes = (static_cast<long double>(XCount) + 1) *
+    const long double count = (static_cast<long double>(XCount) + 1) *
                               (static_cast<long double>(YCount) + 1) *
                               static_cast<long double>(quadrilaterals.size());
-    const std::uint64_t budget =
-        FixedGridBudget(nodes < 0x1p63L ? static_cast<std::uint64_t>(nodes) : UINT64_MAX, program);
+    const std::uint64_t nodes = count < 0x1p63L ? static_cast<std::uint64_t>(count) : UINT64_MAX;
+    // A formula too long for even one cell within the budget is not compiled at all.
+    if (Budget(nodes, static_cast<long double>(TreeSize(tree))) == 0) return {};
+    const CellProgram program = CellProgram::Compile(tree);
+    const std::uint64_t budget = FixedGridBudget(nodes, program);
     return CheckGrid(program, quadrilaterals, {XCount, YCount, LevelCount(XCount, YCount), false},
                      budget);
 }

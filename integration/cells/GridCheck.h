@@ -15,10 +15,9 @@
 
 namespace quadint::cells {
 
-// Cell analyses a fixed grid of `nodes` evaluations may spend: its time stays a few per
-// cent of the integration's (bench/CellsBench.cpp measures it). A cell costs about
-// kNodesPerCell fast-path node evaluations, the program's length times over; below a
-// floor of a few hundred microseconds' work a grid always gets its check.
+// Cell analyses a fixed grid of `nodes` evaluations may spend: some 2 % of the
+// integration's time on one thread (bench/CellsBench.cpp measures it), and at least
+// about 0.15 ms of work, which any grid gets.
 std::uint64_t FixedGridBudget(std::uint64_t nodes, const CellProgram& program);
 
 // The quadrilaterals the integration takes for the region (none for a crossed one).

@@ -1,5 +1,6 @@
-// The range of sin and cos over an interval: the values at both ends, and 1 or -1 where
-// a maximum or a minimum lies inside. Where the argument sits is measured in turns,
+// Products with an infinite bound (0 x inf is 0), and the range of sin and cos over an
+// interval: the values at both ends, and 1 or -1 where a maximum or a minimum lies
+// inside. Where the argument sits is measured in turns,
 // x / 2 pi, with a slack far above the rounding of that division, so an extremum near
 // an end is taken in rather than missed.
 #include "integration/cells/Interval.h"

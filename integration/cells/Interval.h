@@ -173,9 +173,51 @@ inline Interval Square(const Interval& a) {
     return {0, Up(m * m)};
 }
 
+// x^n for n >= 1 by squaring, and the number of roundings it took.
+inline long double PowerOf(long double x, int n, int* roundings) {
+    long double result = 1;
+    bool first = true;
+    *roundings = 0;
+    for (long double base = x; n > 0; n >>= 1) {
+        if (n & 1) {
+            if (!first) ++*roundings;
+            result = first ? base : result * base;
+            first = false;
+        }
+        if (n > 1) base *= base, ++*roundings;
+    }
+    return result;
+}
+
+// x^n moved down and up by what its roundings can have lost (each a half ulp).
+inline long double PowerDown(long double x, int n) {
+    int roundings = 0;
+    const long double p = PowerOf(x, n, &roundings);
+    if (std::fabs(p) <= kFloor) return -kFloor;
+    if (p == kInf) return kMaxFinite;
+    return p - std::fabs(p) * 0x1p-63L * (roundings + 1);
+}
+inline long double PowerUp(long double x, int n) {
+    int roundings = 0;
+    const long double p = PowerOf(x, n, &roundings);
+    if (std::fabs(p) <= kFloor) return kFloor;
+    if (p == -kInf) return -kMaxFinite;
+    return p + std::fabs(p) * 0x1p-63L * (roundings + 1);
+}
+
 // 1 / a for an a that does not hold 0 (the caller checks).
 inline Interval Reciprocal(const Interval& a) {
     return {Down(1 / a.hi), Up(1 / a.lo)};
+}
+
+// a^n for one value in a, n >= 1: monotone in |a| for an even n (at least 0), in a for
+// an odd one.
+inline Interval IntegerPower(const Interval& a, int n) {
+    if (n == 1) return a;
+    if (n % 2 == 1) return {PowerDown(a.lo, n), PowerUp(a.hi, n)};
+    if (a.lo >= 0) return {std::max(0.0L, PowerDown(a.lo, n)), PowerUp(a.hi, n)};
+    if (a.hi <= 0) return {std::max(0.0L, PowerDown(-a.hi, n)), PowerUp(-a.lo, n)};
+    return {0, PowerUp(std::max(-a.lo, a.hi), n)};
 }
 
 inline Interval Exp(const Interval& a) {

@@ -27,6 +27,14 @@ Jet ConstantJet(long double value) {
     return r;
 }
 
+// A kink or a step where `argument` is 0 crosses the cell.
+void Crossing(CellContext& context, const Jet& argument) {
+    ++context.crossings;
+    const long double mu = Mig(argument.u1), mv = Mig(argument.w1);
+    context.crossingU = std::max(context.crossingU, mu > 0 ? Mag(argument.w1) / mu : kInf);
+    context.crossingV = std::max(context.crossingV, mv > 0 ? Mag(argument.u1) / mv : kInf);
+}
+
 void Raise(CellContext& context, unsigned flag, const Jet& argument) {
     context.flags |= flag;
     context.raised = true;
@@ -71,18 +79,6 @@ Jet Product(const Jet& a, const Jet& b) {
     return r;
 }
 
-Jet Squared(const Jet& a) {
-    Jet r;
-    r.v = Square(a.v);
-    r.c = Square(a.c);
-    r.u1 = 2 * (a.v * a.u1);
-    r.u2 = 2 * (Square(a.u1) + a.v * a.u2);
-    r.w1 = 2 * (a.v * a.w1);
-    r.w2 = 2 * (Square(a.w1) + a.v * a.w2);
-    r.delta = 2 * Times(Mag(a.v), a.delta) + Times(a.delta, a.delta);
-    return r;
-}
-
 // phi(a) from phi's range over a (p0), its first and second derivatives over a (p1,
 // p2) and its value at the centre (pc).
 Jet Composed(const Jet& a, const Interval& p0, const Interval& pc, const Interval& p1,
@@ -114,6 +110,7 @@ Jet Quotient(const Jet& a, const Jet& b, CellContext& context) {
 Jet SignOf(const Jet& a, CellContext& context) {
     if (a.v.lo > 0) return ConstantJet(1);
     if (a.v.hi < 0) return ConstantJet(-1);
+    Crossing(context, a);
     if (!IsZero(a.u1)) context.flags |= kStepU;
     if (!IsZero(a.w1)) context.flags |= kStepV;
     context.centred = false;
@@ -140,6 +137,7 @@ Interval AbsOf(const Interval& a) {
 Jet Absolute(const Jet& a, CellContext& context) {
     if (a.v.lo >= 0) return a;
     if (a.v.hi <= 0) return Negated(a);
+    Crossing(context, a);
     if (!IsZero(a.u1)) context.flags |= kKinkU;
     if (!IsZero(a.w1)) context.flags |= kKinkV;
     Jet r;
@@ -234,7 +232,33 @@ bool Finite(const Interval& a) {
     return IsFinite(a);
 }
 
+// a^n for any integer n other than 0; a must not hold 0 for a negative n.
+Interval Power(const Interval& a, int n) {
+    if (n == 0) return Point(1);
+    return n > 0 ? IntegerPower(a, n) : Reciprocal(IntegerPower(a, -n));
+}
+
 }  // namespace
+
+void ApplyPower(const Jet& a, int n, Jet& out, CellContext& context) {
+    context.raised = false;
+    if (n < 0 && (ContainsZero(a.v) || ContainsZero(a.c))) {
+        Raise(context, kUnbounded, a);
+        out = Everything();
+        return;
+    }
+    const long double nn = static_cast<long double>(n);
+    Jet r = Composed(a, Power(a.v, n), Power(a.c, n), Point(nn) * Power(a.v, n - 1),
+                     Point(nn * (nn - 1)) * Power(a.v, n - 2));
+    // What the constants change a by, over a widened by that much.
+    const Interval wide{a.v.lo - a.delta, a.v.hi + a.delta};
+    r.delta = n < 0 && ContainsZero(wide)
+                  ? kInf
+                  : Times(std::fabs(nn), Times(Mag(Power(wide, n - 1)), a.delta));
+    if (!Finite(r.v) && Finite(a.v)) Raise(context, kOverflow, a);
+    Centre(r, context);
+    out = r;
+}
 
 void ApplyJet(CellOp op, const Jet& a, const Jet& b, Jet& out, CellContext& context) {
     Jet r;
@@ -256,9 +280,9 @@ void ApplyJet(CellOp op, const Jet& a, const Jet& b, Jet& out, CellContext& cont
         case CellOp::Mul:
             r = Product(a, b);
             break;
-        case CellOp::Square:
-            r = Squared(a);
-            break;
+        case CellOp::Power:  // ApplyPower
+            ApplyPower(a, 2, out, context);
+            return;
         case CellOp::Div:
             r = Quotient(a, b, context);
             break;

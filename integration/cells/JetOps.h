@@ -23,9 +23,18 @@ struct CellContext {
     bool raised = false;     // the operation in hand raised a kNotIntegrable flag
     bool issueSeen = false;  // issueSlope* belong to the first kNotIntegrable operation
     long double issueSlopeU = 0, issueSlopeV = 0;
+    // Kinks and steps met (each a curve where an argument t is 0), and how steeply such
+    // a curve can run against the grid: |t_v| / |t_u| at most (crossingU; infinite where
+    // t_u may vanish) and |t_u| / |t_v| (crossingV).
+    int crossings = 0;
+    long double crossingU = 0, crossingV = 0;
 };
 
 // r = op(a, b) (b unused by one-operand operations). r may be a or b.
 void ApplyJet(CellOp op, const Jet& a, const Jet& b, Jet& r, CellContext& context);
+
+// r = a^n for an integer n other than 0 (CellOp::Power): the chain rule on n a^(n-1)
+// and n (n-1) a^(n-2), which keeps the signs a quotient rule would lose. r may be a.
+void ApplyPower(const Jet& a, int n, Jet& r, CellContext& context);
 
 }  // namespace quadint::cells

@@ -1,3 +1,6 @@
+// The cells of one quadrilateral: a tree of blocks of grid cells, cut where a priority
+// queue of bounds says it pays, and the walks that read the evidence off it (see the
+// header for the bounds and the resolution test).
 #include "integration/cells/QuadrilateralCells.h"
 
 #include <algorithm>
@@ -18,12 +21,17 @@ constexpr long double kCurvatureNoise = 0x1p-50L;
 constexpr long double kPinShare = 0.25L;
 // Narrowing down where the integral may not exist stops at this share of B's extent,
 // and that of the worst kink or step at this one, within this many cell analyses.
-constexpr long double kWarningPrecision = 0x1p-30L;
+constexpr long double kWarningPrecision = 0x1p-24L;
 constexpr long double kNotSmoothPrecision = 0x1p-16L;
 constexpr std::uint64_t kNotSmoothPlaceBudget = 40;
+// The cell analyses kept back from cutting for narrowing places down.
+constexpr std::uint64_t kPlaceReserve = 120;
 constexpr int kMaxPlaceSteps = 80;
-// Blocks a quadrilateral keeps at most (each holds a summary of a few hundred bytes).
-constexpr std::size_t kMaxBlocks = std::size_t{1} << 17;
+// The levels refinement works for.
+constexpr int kRefinedLevels = 4;
+// Blocks a quadrilateral keeps at most: each holds a summary of about 500 bytes, so
+// some 32 MB.
+constexpr std::size_t kMaxBlocks = std::size_t{1} << 16;
 
 long double Times(long double x, long double y) {
     return x == 0 || y == 0 ? 0 : x * y;
@@ -95,14 +103,16 @@ QuadrilateralCells::Summary QuadrilateralCells::Analyse(long double u0, long dou
     s.area = (u1 - u0) * (v1 - v0);
     s.width = IsFinite(b.g) ? Width(b.g) : kInf;
     s.du = Mag(b.gu), s.dv = Mag(b.gv);
-    s.halfGu = IsFinite(b.gu) ? Width(b.gu) / 2 : kInf;
-    s.halfGv = IsFinite(b.gv) ? Width(b.gv) / 2 : kInf;
+    s.gu = b.gu, s.gv = b.gv;
     s.muuPieces = IsFinite(b.guu) ? Mag(b.guu) : kInf;
     s.mvvPieces = IsFinite(b.gvv) ? Mag(b.gvv) : kInf;
+    s.guu = b.guu, s.gvv = b.gvv;
     s.muuHolds = b.Muu.has_value(), s.mvvHolds = b.Mvv.has_value();
     s.fMagnitude = Mag(b.f);
     s.constants = Times(s.area, Times(b.jacobianMax, b.constantsDelta));
     s.slopeU = b.issueSlopeU, s.slopeV = b.issueSlopeV;
+    s.crossings = b.crossings, s.crossingU = b.crossingU, s.crossingV = b.crossingV;
+    s.extentU = u1 - u0, s.extentV = v1 - v0;
     s.flags = b.flags;
     s.where = b.where;
     return s;
@@ -158,17 +168,36 @@ bool QuadrilateralCells::Testable(const Block& b, const Spacing& h) const {
     return U(b.i1) - U(b.i0) >= slack * h.u && V(b.j1) - V(b.j0) >= slack * h.v;
 }
 
-// Half the width of g's slope along u (along v) over the smallest block around `index`
-// at least kTestCells cells of spacing h wide that way.
-long double QuadrilateralCells::SlopeSpread(std::size_t index, long double h, bool alongU) const {
-    const Block* b = &blocks_[index];
-    while (b->parent >= 0 &&
-           (alongU ? U(b->i1) - U(b->i0) : V(b->j1) - V(b->j0)) < kTestCells * h * (1 - 0x1p-20L))
-        b = &blocks_[static_cast<std::size_t>(b->parent)];
-    return alongU ? b->s.halfGu : b->s.halfGv;
+// The smallest block around `index` (itself or an ancestor) at least kTestCells cells
+// of spacing h wide along u (along v).
+std::size_t QuadrilateralCells::Around(std::size_t index, long double h, bool alongU) const {
+    std::size_t at = index;
+    while (blocks_[at].parent >= 0) {
+        const Block& b = blocks_[at];
+        const long double extent = alongU ? U(b.i1) - U(b.i0) : V(b.j1) - V(b.j0);
+        if (extent >= kTestCells * h * (1 - 0x1p-20L)) break;
+        at = static_cast<std::size_t>(b.parent);
+    }
+    return at;
+}
+
+// g's slope along u (v) over the block, from its smallest blocks where it was cut: the
+// hull of theirs, within the block's own (both enclose it; the smaller ones tighter).
+// The curvature it is set against comes from the same blocks, so that neither side of
+// nu is the looser.
+Interval QuadrilateralCells::Slope(std::size_t index, bool alongU) const {
+    const Block& b = blocks_[index];
+    const Interval own = alongU ? b.s.gu : b.s.gv;
+    if (!b.children) return own;
+    Interval hull{kInf, -kInf};
+    for (std::int64_t c = b.child; c < b.child + b.children; ++c)
+        hull = Hull(hull, Slope(static_cast<std::size_t>(c), alongU));
+    return Intersect(own, hull);
 }
 
 long double QuadrilateralCells::BlockBound(const Summary& s, const Spacing& h) {
+    // Per unit area: the rule's error where g is smooth (on each piece), first or second
+    // order; where it may jump, g's range.
     const auto part = [](bool step, long double hh, long double d, bool holds, long double m) {
         if (step) return kInf;
         const long double first = Times(hh, d) / 4;
@@ -176,18 +205,59 @@ long double QuadrilateralCells::BlockBound(const Summary& s, const Spacing& h) {
     };
     const long double eu = part(s.flags & kStepU, h.u, s.du, s.muuHolds, s.muuPieces);
     const long double ev = part(s.flags & kStepV, h.v, s.dv, s.mvvHolds, s.mvvPieces);
-    return Times(s.area, std::min(s.width, eu + ev));
+    const long double whole = Times(s.area, std::min(s.width, eu + ev));
+    if (!(s.flags & (kKinkU | kKinkV | kStepU | kStepV)) || s.crossings == 0) return whole;
+    // Kinks and steps are curves: only the grid cells they cross lose the smooth bound.
+    // Those cells hold the rule's first-order error at a kink, g's range at a step; the
+    // others are within one smooth piece.
+    const long double rows = s.extentV / h.v, columns = s.extentU / h.u;
+    const long double crossed =
+        std::min(rows * columns, s.crossings * std::min(rows * (2 + s.crossingU * h.v / h.u),
+                                                        columns * (2 + s.crossingV * h.u / h.v)));
+    const bool steps = s.flags & (kStepU | kStepV);
+    const long double cell = h.u * h.v;
+    const long double atCrossing = steps ? s.width : (Times(h.u, s.du) + Times(h.v, s.dv)) / 4;
+    const long double pieces =
+        part(false, h.u, s.du, true, s.muuPieces) + part(false, h.v, s.dv, true, s.mvvPieces);
+    return std::min(whole, Times(crossed * cell, atCrossing) + Times(s.area, pieces));
 }
 
-// nu along u and along v at spacing h: the block's own curvature against its
-// neighbourhood's slope spread. Infinite where f has no smooth pieces to judge.
+// nu along u and along v at spacing h: the block's curvature against its
+// neighbourhood's slope spread, and that neighbourhood's shape. Where g is monotone and
+// keeps its curvature's sign over it (a decay, a corner peak's flank), nothing
+// oscillates that the grid could alias: nu may be twice as large there (and for a
+// decay at rate k it is about 2 h k, twice the rate's own measure). Infinite where f
+// has no smooth pieces to judge.
 void QuadrilateralCells::NuOf(std::size_t index, const Spacing& h, long double* nuU,
                               long double* nuV) const {
     const Summary& s = blocks_[index].s;
     *nuU = *nuV = kInf;
     if (s.flags & (kSteep | kNotIntegrable)) return;
-    *nuU = Nu(h.u, s.muuPieces, SlopeSpread(index, h.u, true), s.du, s.width);
-    *nuV = Nu(h.v, s.mvvPieces, SlopeSpread(index, h.v, false), s.dv, s.width);
+    const auto nu = [&](bool alongU) {
+        const long double step = alongU ? h.u : h.v;
+        const std::size_t around = Around(index, step, alongU);
+        const Interval slope = Slope(around, alongU), curvature = Curvature(around, alongU);
+        const long double spread = IsFinite(slope) ? Width(slope) / 2 : kInf;
+        const Interval own = Curvature(index, alongU);
+        const long double m = IsFinite(own) ? Mag(own) : kInf;
+        const long double value = Nu(step, m, spread, alongU ? s.du : s.dv, s.width);
+        const bool monotone = !ContainsZero(slope) && !ContainsZero(curvature);
+        return monotone ? value / 2 : value;
+    };
+    *nuU = nu(true);
+    *nuV = nu(false);
+}
+
+// g's curvature along u (v) over the block, from its smallest blocks where it was cut
+// (as Slope).
+Interval QuadrilateralCells::Curvature(std::size_t index, bool alongU) const {
+    const Block& b = blocks_[index];
+    const Interval own = alongU ? b.s.guu : b.s.gvv;
+    if (!b.children) return own;
+    Interval hull{kInf, -kInf};
+    for (std::int64_t c = b.child; c < b.child + b.children; ++c)
+        hull = Hull(hull, Curvature(static_cast<std::size_t>(c), alongU));
+    return Intersect(own, hull);
 }
 
 bool QuadrilateralCells::Resolves(std::size_t index, const Spacing& h, long double* nu) const {
@@ -224,7 +294,11 @@ long double QuadrilateralCells::Priority(std::size_t index, const GridSpec& grid
         wantU = u, wantV = v;
     }
     // A steep part is not smooth, not unresolved: its bound counts at the finest level.
-    for (int k = 0; k < grid.levels && !(s.flags & kSteep); ++k) {
+    // The finest levels first: an estimate stands on them (three make an order, four
+    // the first extrapolation), and a coarse level's bound, large by h^2, would draw the
+    // cuts to where no cutting resolves it.
+    const int refined = std::min(grid.levels, kRefinedLevels);
+    for (int k = 0; k < refined && !(s.flags & kSteep); ++k) {
         const Spacing h = At(grid, k, b);
         long double nuU, nuV;
         NuOf(index, h, &nuU, &nuV);
@@ -234,7 +308,7 @@ long double QuadrilateralCells::Priority(std::size_t index, const GridSpec& grid
         const bool u = canU && extentU / 2 >= h.u * (1 - 0x1p-20L);
         const bool v = canV && extentV / 2 >= h.v * (1 - 0x1p-20L);
         if (!u && !v) continue;
-        priority = std::max(priority, BlockBound(s, h));
+        priority = std::max(priority, std::ldexp(BlockBound(s, h), -2 * k));
         wantU = wantU || u, wantV = wantV || v;
     }
     *splitU = wantU, *splitV = wantV;
@@ -265,11 +339,13 @@ void QuadrilateralCells::Split(std::size_t index, bool alongU, bool alongV) {
 
 // Cuts a block in halves, keeping a half that still raises one of the `mask` flags,
 // until the place is narrow: confirms the place (false: the halves all came out clean,
-// the flag was the intervals' overestimate).
+// the flag was the intervals' overestimate). `point` is where the part was last seen on
+// both sides of a cut, or the narrow box's centre.
 bool QuadrilateralCells::Narrow(std::size_t index, unsigned mask, long double precision,
-                                std::uint64_t& budget, Summary* found) {
+                                std::uint64_t& budget, Summary* found, long double* point) {
     const Block& b = blocks_[index];
     long double u0 = U(b.i0), u1 = U(b.i1), v0 = V(b.j0), v1 = V(b.j1);
+    point[0] = point[1] = kInf;
     Summary s = b.s;
     for (int step = 0; step < kMaxPlaceSteps && budget >= 2; ++step) {
         bool alongU;
@@ -283,19 +359,27 @@ bool QuadrilateralCells::Narrow(std::size_t index, unsigned mask, long double pr
         // Narrow enough across the place: a line is left its length.
         if ((alongU ? u1 - u0 : v1 - v0) <= 2 * precision) break;
         const long double mu = u0 / 2 + u1 / 2, mv = v0 / 2 + v1 / 2;
-        long double box[2][4];
-        int keep = -1;
+        long double halves[2][4];
+        int keep = -1, flagged = 0;
         for (int h = 0; h < 2; ++h) {
-            box[h][0] = alongU && h ? mu : u0, box[h][1] = alongU && !h ? mu : u1;
-            box[h][2] = !alongU && h ? mv : v0, box[h][3] = !alongU && !h ? mv : v1;
-            const Summary half = Analyse(box[h][0], box[h][1], box[h][2], box[h][3]);
-            if (keep < 0 && (half.flags & mask)) keep = h, s = half;
+            long double* c = halves[h];
+            c[0] = alongU && h ? mu : u0, c[1] = alongU && !h ? mu : u1;
+            c[2] = !alongU && h ? mv : v0, c[3] = !alongU && !h ? mv : v1;
+            const Summary half = Analyse(c[0], c[1], c[2], c[3]);
+            if (!(half.flags & mask)) continue;
+            ++flagged;
+            if (keep < 0) keep = h, s = half;
         }
         budget -= 2;
         if (keep < 0) return false;
-        u0 = box[keep][0], u1 = box[keep][1], v0 = box[keep][2], v1 = box[keep][3];
+        // Flagged on both sides of the cut: the part crosses it there (a point to check).
+        if (flagged == 2)
+            point[0] = alongU ? mu : u0 / 2 + u1 / 2, point[1] = alongU ? v0 / 2 + v1 / 2 : mv;
+        const long double* c = halves[keep];
+        u0 = c[0], u1 = c[1], v0 = c[2], v1 = c[3];
     }
     *found = s;
+    if (!std::isfinite(point[0])) point[0] = u0 / 2 + u1 / 2, point[1] = v0 / 2 + v1 / 2;
     return true;
 }
 
@@ -307,6 +391,9 @@ void QuadrilateralCells::Refine(const GridSpec& grid, std::uint64_t evaluations)
         blocks_.push_back(MakeBlock(0, XCount_, 0, YCount_));
         --budget;
     }
+    // Kept for narrowing places down once the cuts are made.
+    const std::uint64_t reserve = std::min(budget / 2, kPlaceReserve);
+    budget -= reserve;
     using Entry = std::pair<long double, std::size_t>;
     std::priority_queue<Entry> queue;
     unsigned su = 0, sv = 0;
@@ -328,12 +415,21 @@ void QuadrilateralCells::Refine(const GridSpec& grid, std::uint64_t evaluations)
             if (p > 0) queue.emplace(p, static_cast<std::size_t>(c));
         }
     }
-    // Where the integral may not exist, narrowed down below the grid's cells.
+    budget += reserve;
+    // Where the integral may not exist, narrowed down below the grid's cells. A part
+    // where f is only undefined is confirmed at the narrow box's centre, a point: a
+    // domain's edge that a side of B runs along (SQRT(X+1) at x = -1) leaves the ranges
+    // of narrow boxes a rounding below 0 there, but no point.
     for (std::size_t i = 0; i < blocks_.size() && !warningPlaced_ && budget >= 2; ++i) {
         const Block& b = blocks_[i];
         if (b.children || b.spurious || !(b.s.flags & kNotIntegrable)) continue;
         Summary found;
-        if (!Narrow(i, kNotIntegrable, kWarningPrecision, budget, &found)) {
+        long double point[2];
+        bool confirmed = Narrow(i, kNotIntegrable, kWarningPrecision, budget, &found, point);
+        if (confirmed && (found.flags & kNotIntegrable) == kUndefined) {
+            confirmed = Analyse(point[0], point[0], point[1], point[1]).flags & kUndefined;
+        }
+        if (!confirmed) {
             blocks_[i].spurious = true;
             continue;
         }
@@ -348,7 +444,8 @@ void QuadrilateralCells::Refine(const GridSpec& grid, std::uint64_t evaluations)
     if (worst < blocks_.size() && worst != notSmoothBlock_) {
         std::uint64_t share = std::min(budget, kNotSmoothPlaceBudget);
         Summary found;
-        if (Narrow(worst, kNotSmooth, kNotSmoothPrecision, share, &found)) {
+        long double point[2];
+        if (Narrow(worst, kNotSmooth, kNotSmoothPrecision, share, &found, point)) {
             notSmoothBlock_ = worst;
             notSmoothBox_ = found.where;
         }

@@ -59,12 +59,16 @@ class QuadrilateralCells {
         long double area = 0;                            // in the parameter square
         long double width = kInf;                        // of g's range
         long double du = kInf, dv = kInf;                // |g_u|, |g_v| (on each piece)
-        long double halfGu = 0, halfGv = 0;              // half the width of g_u's, g_v's range
+        Interval gu{-kInf, kInf}, gv{-kInf, kInf};       // g_u's, g_v's range
+        Interval guu{-kInf, kInf}, gvv{-kInf, kInf};     // g_uu's, g_vv's (on each piece)
         long double muuPieces = kInf, mvvPieces = kInf;  // |g_uu|, |g_vv| on each piece
         bool muuHolds = false, mvvHolds = false;         // ... and across the whole block
         long double fMagnitude = kInf;
         long double constants = kInf;  // area x J x the constants' change of f
         long double slopeU = 0, slopeV = 0;
+        int crossings = 0;
+        long double crossingU = kInf, crossingV = kInf;
+        long double extentU = 0, extentV = 0;  // in the parameter square
         unsigned flags = 0;
         Box where;
     };
@@ -87,7 +91,9 @@ class QuadrilateralCells {
     void Fit(const GridSpec& grid);
     Spacing At(const GridSpec& grid, int level, const Block& b) const;
     bool Testable(const Block& b, const Spacing& h) const;
-    long double SlopeSpread(std::size_t index, long double h, bool alongU) const;
+    std::size_t Around(std::size_t index, long double h, bool alongU) const;
+    Interval Slope(std::size_t index, bool alongU) const;
+    Interval Curvature(std::size_t index, bool alongU) const;
     static long double BlockBound(const Summary& s, const Spacing& h);
     void NuOf(std::size_t index, const Spacing& h, long double* nuU, long double* nuV) const;
     bool Resolves(std::size_t index, const Spacing& h, long double* nu = nullptr) const;
@@ -95,7 +101,7 @@ class QuadrilateralCells {
                          unsigned* splitV) const;
     void Split(std::size_t index, bool alongU, bool alongV);
     bool Narrow(std::size_t index, unsigned mask, long double precision, std::uint64_t& budget,
-                Summary* found);
+                Summary* found, long double* point);
     long double BoundAt(std::size_t index, const GridSpec& grid, int level) const;
     long double NotSmoothAt(std::size_t index, const GridSpec& grid, std::size_t* worst,
                             long double* worstBound) const;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -66,12 +67,13 @@ TEST_P(AgainstMpmath, EnclosesTheValuesAndDerivatives) {
     EXPECT_GE(*b.Mvv, Largest(r.gvv) - Slack(r.gvv));
 }
 
+class SmallCells : public AgainstMpmath {};
+
 // On a cell an eightieth of the square wide, the mean-value form leaves the range within
 // a quarter of the sampled one, and the second derivatives within a factor of two (a
 // derivative that vanishes stays at rounding).
-TEST_P(AgainstMpmath, IsCloseOnSmallCells) {
+TEST_P(SmallCells, AreCloseToTheSamples) {
     const CellReference& r = GetParam();
-    if (std::string(r.name).find("/small") == std::string::npos) GTEST_SKIP();
     const CellBounds b = Analyse(r.formula, CornersOf(r.corners), r.u0, r.u1, r.v0, r.v1);
     const long double rounding = 1e-2000L;
     EXPECT_LE(Width(b.g), 1.25L * (r.g[1] - r.g[0]) + Slack(r.g));
@@ -79,13 +81,22 @@ TEST_P(AgainstMpmath, IsCloseOnSmallCells) {
     EXPECT_LE(*b.Mvv, 2 * Largest(r.gvv) + 1e-3L * Largest(r.gv) + rounding);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, AgainstMpmath, testing::ValuesIn(kCellReferences),
-                         [](const testing::TestParamInfo<CellReference>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (c == '/') c = '_';
-                             return name;
-                         });
+std::string ReferenceName(const testing::TestParamInfo<CellReference>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
+std::vector<CellReference> Small() {
+    std::vector<CellReference> small;
+    for (const CellReference& r : kCellReferences)
+        if (std::string(r.name).ends_with("/small")) small.push_back(r);
+    return small;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, AgainstMpmath, testing::ValuesIn(kCellReferences), ReferenceName);
+INSTANTIATE_TEST_SUITE_P(Cells, SmallCells, testing::ValuesIn(Small()), ReferenceName);
 
 // The unit square: x = (1 + u) / 2, y = (1 + v) / 2; x = 0.3 at u = -0.4.
 constexpr Corners kUnit{0, 0, 1, 0, 1, 1, 0, 1};

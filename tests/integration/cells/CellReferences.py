@@ -31,6 +31,9 @@ INTEGRANDS = [
     ("square", "(X-0.5)*(X-0.5)", lambda x, y: (x - mpf("0.5")) ** 2, UNIT),
     ("cornerpeak", "1/((1+0.58*X+2.31*Y)*(1+0.58*X+2.31*Y)*(1+0.58*X+2.31*Y))",
      lambda x, y: 1 / (1 + mpf("0.58") * x + mpf("2.31") * y) ** 3, UNIT),
+    ("productpeak", "1/((0.2091+(X-0.54)*(X-0.54))*(0.213+(Y-0.43)*(Y-0.43)))",
+     lambda x, y: 1 / ((mpf("0.2091") + (x - mpf("0.54")) ** 2) *
+                       (mpf("0.213") + (y - mpf("0.43")) ** 2)), QUAD),
     ("triangle", "X*Y+1", lambda x, y: x * y + 1, TRIANGLE),
 ]
 

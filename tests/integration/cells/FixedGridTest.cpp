@@ -114,6 +114,20 @@ INSTANTIATE_TEST_SUITE_P(Cells, NotSmooth,
                                                "(not smooth: a step near x = 0.3; "},
                                          Rough{"SQRT(X+1)", "an unbounded slope near x = -1; "}));
 
+// Two steps whose levels all err by about -0.0017 on these grids: no difference of
+// levels shows that, the old estimate (0.0014, 0.0013) missed it; the step's cells bound
+// it. Reference: mpmath, 30 digits (bench/accuracy, discontinuous/square/1).
+TEST(FixedGrid, AStepErrorTheLevelsShareIsCovered) {
+    const char* formula =
+        "(1+(0.339493668-X)/ABS(0.339493668-X))/2*(1+(0.422509261-Y)/ABS(0.422509261-Y))/"
+        "2*EXP(0.8817*X+1.4632*Y)";
+    for (std::uint64_t n : {100u, 200u}) {
+        const ErrorEstimate e = quadint::EstimateRegionError(Integrate(formula, kUnit, n));
+        EXPECT_LE(std::fabs(e.trapezoid - 0.23143282434171780394223504684089L), *e.error) << n;
+        EXPECT_EQ(e.cells.notSmooth, quadint::CellIssue::Step);
+    }
+}
+
 struct Warning {
     const char* formula;
     Corners corners;
@@ -146,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A place at the edge of the part, which is 2e-6 and 0.008 wide.
                     Warning{"SQRT(ABS(X-0.3)-0.000001)", kSquare, "f is undefined near x = 0.3"},
                     Warning{"EXP(11400*(1-ABS(X-0.3)))", kSquare,
-                            "f passes the 80-bit range near x = 0.30"}));
+                            "f passes the 80-bit range near x = 0.3"}));
 
 TEST(FixedGrid, OrdinaryFormulasRaiseNoWarning) {
     for (const char* formula : {"X*X", "SIN(X)*COS(Y)+EXP(-(X*X+Y*Y))", "1/(2+X)"}) {
