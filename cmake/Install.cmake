@@ -1,7 +1,6 @@
 # What `cmake --install` puts in place: the programs, and for the window its desktop
 # entry and icon where desktops look for them, and the man pages (help2man, from the
 # built programs' --help and --version).
-option(QUADINT_INSTALL "Install rules and packaging for quadint's programs" ${PROJECT_IS_TOP_LEVEL})
 if(NOT QUADINT_INSTALL)
     return()
 endif()
