@@ -64,7 +64,9 @@ std::uint64_t ParseNodes(const std::string& text) {
 Rule ParseRule(const std::string& text) {
     if (text == "trapezoid") return Rule::Trapezoid;
     if (text == "cc" || text == "clenshaw-curtis") return Rule::ClenshawCurtis;
-    throw UsageError("--rule wants 'trapezoid' or 'cc' (Clenshaw-Curtis), not '" + text + "'");
+    if (text == "adaptive") return Rule::Adaptive;
+    throw UsageError("--rule wants 'trapezoid', 'cc' (Clenshaw-Curtis) or 'adaptive', not '" +
+                     text + "'");
 }
 
 }  // namespace
@@ -95,6 +97,7 @@ Options ParseOptions(std::span<const std::string> args) {
                 options.maxNodes = ParseNodes(reader.Values(arg, 1, "a value")[0]);
             } else if (arg == "--rule") {
                 options.rule = ParseRule(reader.Values(arg, 1, "a value")[0]);
+                options.ruleGiven = true;
             } else if (arg == "--plot") {
                 options.plotFile = reader.Values(arg, 1, "a FILE name")[0];
             } else if (arg == "--points") {
@@ -121,6 +124,10 @@ Options ParseOptions(std::span<const std::string> args) {
     if (!options.tolerance &&
         (options.absoluteTolerance != 0 || options.maxNodes != kDefaultMaxNodes))
         throw UsageError("--abs-tol and --max-nodes go with --tol");
+    if (options.rule == Rule::Adaptive && !options.tolerance)
+        throw UsageError(
+            "--rule adaptive chooses its own cells until a tolerance is met: it goes "
+            "with --tol");
     if (options.json && options.estimate)
         throw UsageError("--json and --estimate do not go together: the JSON holds the estimate");
     return options;
@@ -150,15 +157,20 @@ a newline follows the prompt, so the result always stands on a line of its own.
                   not smooth or not resolved) and the extrapolated value
   --json          print one JSON object instead of the result line: value,
                   trapezoid, estimate, extrapolated, extrapolated_estimate, regime,
-                  region, counts, nodes, converged
+                  region, rule, counts, nodes, converged (and for the adaptive rule,
+                  cells: those of its last partition)
   --tol REL       refine until the estimated error is at most REL x |value| (or
                   the --abs-tol A, whichever is larger): start from the --counts
                   (default 16 16) and double both counts, evaluating only the new
                   nodes; exit status 3 when --max-nodes M evaluations (default
                   100000000) did not reach it (the value and its estimate are still
                   printed)
-  --rule RULE     trapezoid (default) or cc: a Clenshaw-Curtis grid on the same
-                  mapped square, nested, for smooth integrands
+  --rule RULE     trapezoid (default), cc: a Clenshaw-Curtis grid on the same
+                  mapped square, nested, for smooth integrands, or adaptive (with
+                  --tol only): cells of the mapped square, each with a 15 x 15-point
+                  Gauss-Kronrod pair, split where the estimate is largest; --counts
+                  gives its first partition, one cell per 16 intervals (default one
+                  cell), and --threads the threads it evaluates cells on
   --plot FILE     also draw the region B into FILE (.svg or .png)
   -h, --help      print this help and exit
       --version   print the version and exit
