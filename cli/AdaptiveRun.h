@@ -10,9 +10,9 @@
 namespace quadint::cli {
 
 // The input's counts give the first partition when the user gave them: one cell per
-// kCountPerCell intervals a direction, rounded up (a cell has 15 nodes a direction); one
-// cell otherwise. Raises what the integration raises.
-inline constexpr std::uint64_t kCountPerCell = 16;
+// kCountPerCell intervals a direction, rounded up (a cell has 21 lines of nodes a
+// direction); one cell otherwise. Raises what the integration raises.
+inline constexpr std::uint64_t kCountPerCell = 20;
 Report RunAdaptive(const Options& options, Valfxy::ElemDrzewa* tree, const CalculationInput& input,
                    const SetGaugeFn& setGauge);
 

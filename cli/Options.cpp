@@ -167,10 +167,10 @@ a newline follows the prompt, so the result always stands on a line of its own.
                   printed)
   --rule RULE     trapezoid (default), cc: a Clenshaw-Curtis grid on the same
                   mapped square, nested, for smooth integrands, or adaptive (with
-                  --tol only): cells of the mapped square, each with a 15 x 15-point
-                  Gauss-Kronrod pair, split where the estimate is largest; --counts
-                  gives its first partition, one cell per 16 intervals (default one
-                  cell), and --threads the threads it evaluates cells on
+                  --tol only): cells of the mapped square, each with a Gauss-Kronrod
+                  pair (320 nodes), the cell with the largest estimate split first;
+                  --counts give its first partition, one cell per 20 intervals
+                  (default one cell), --threads the threads its cells are evaluated on
   --plot FILE     also draw the region B into FILE (.svg or .png)
   -h, --help      print this help and exit
       --version   print the version and exit

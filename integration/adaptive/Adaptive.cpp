@@ -54,6 +54,9 @@ struct Cell {
     long double floor = 0;     // the rounding floor
     long double guardMin = 0;  // the error the guard says to assume at least
     long double error = 0;     // what the run counts (TotalError)
+    bool stuck = false;        // cannot be split (SplitDirection): not in the queue
+    // The neighbour whose values gave each side's mismatch (0 with no mismatch).
+    std::array<std::uint64_t, 4> mismatchFrom{};
     bool accepted = false;
     std::string reason;  // why it is not accepted, or whence a larger error
     bool near = false;   // the reason is about the cell's centre (not the guard's)
@@ -106,13 +109,14 @@ std::array<ParameterBox, 2> Halves(const ParameterBox& b, int direction) {
 }
 
 // Along the direction the rule resolves worse; where neither shows more than rounding,
-// along the longer side. None when the cell is split as far as it goes.
+// along the longer side. None when that direction is split as far as it goes: halving
+// the other would not lower the error (near a singular side, say).
 int SplitDirection(const Cell& c) {
-    const bool u = c.splitsU < kMaxSplits, v = c.splitsV < kMaxSplits;
-    if (!u || !v) return u ? kAlongU : v ? kAlongV : kNoSplit;
     const long double alongU = AlongU(c), alongV = AlongV(c);
-    if (std::max(alongU, alongV) > c.floor) return alongU >= alongV ? kAlongU : kAlongV;
-    return c.box.u1 - c.box.u0 >= c.box.v1 - c.box.v0 ? kAlongU : kAlongV;
+    const int direction = std::max(alongU, alongV) > c.floor
+                              ? (alongU >= alongV ? kAlongU : kAlongV)
+                              : (c.box.u1 - c.box.u0 >= c.box.v1 - c.box.v0 ? kAlongU : kAlongV);
+    return (direction == kAlongU ? c.splitsU : c.splitsV) < kMaxSplits ? direction : kNoSplit;
 }
 
 // Where the cell lies on B: its centre mapped.
@@ -191,7 +195,7 @@ class Run {
     void Remove(std::uint64_t id);
     void Update(std::uint64_t id);
     void Welcome(const std::vector<std::uint64_t>& made);
-    long double SideMismatch(const Cell& c, int side, std::vector<std::size_t>& across) const;
+    void CompareSide(Cell& c, int side, std::vector<std::size_t>& across) const;
     void CompareSides(std::uint64_t id);
     void Ask(std::uint64_t id);
     bool Fits() const;
@@ -246,7 +250,8 @@ std::uint64_t Run::Insert(Cell cell) {
     value_.Add(cell.estimate.value);
     error_.Add(cell.error);
     floor_.Add(cell.floor);
-    if (SplitDirection(cell) == kNoSplit)
+    cell.stuck = SplitDirection(cell) == kNoSplit;
+    if (cell.stuck)
         stuckError_.Add(cell.error);
     else
         queue_.insert({cell.error, id});
@@ -261,76 +266,102 @@ void Run::Remove(std::uint64_t id) {
     value_.Add(-c.estimate.value);
     error_.Add(-c.error);
     floor_.Add(-c.floor);
-    if (SplitDirection(c) == kNoSplit)
+    if (c.stuck)
         stuckError_.Add(-c.error);
     else
         queue_.erase({c.error, id});
     leaves_.erase(id);
 }
 
-// The cell's error again, after what it is made of has changed.
+// The cell's error and its place in the queue again, after what they are made of has
+// changed.
 void Run::Update(std::uint64_t id) {
     Cell& c = leaves_.at(id);
     const long double error = TotalError(c);
-    if (error == c.error) return;
-    error_.Add(error - c.error);
-    if (SplitDirection(c) == kNoSplit) {
-        stuckError_.Add(error - c.error);
-    } else {
+    const bool stuck = SplitDirection(c) == kNoSplit;
+    if (error == c.error && stuck == c.stuck) return;
+    if (c.stuck)
+        stuckError_.Add(-c.error);
+    else
         queue_.erase({c.error, id});
-        queue_.insert({error, id});
-    }
+    error_.Add(error - c.error);
     c.error = error;
+    c.stuck = stuck;
+    if (c.stuck)
+        stuckError_.Add(c.error);
+    else
+        queue_.insert({c.error, id});
 }
 
-// The largest difference at side s of the cell between the rule's values and those of
-// the cells across, at each cell's Gauss lines within their common stretch: the
-// polynomials of two cells agree at their common side where f is continuous and both
-// resolve it, and differ by the step where one lies in a strip no node samples.
-long double Run::SideMismatch(const Cell& c, int side, std::vector<std::size_t>& across) const {
-    if (!InnerSide(c.box, side)) return 0;
-    tree_.Across(c.node, side, across);
-    const int opposite = side ^ 1;
+// The largest difference on the common stretch of side aSide of cell a and the opposite
+// side of cell b between the rule's values of the one and of the other, at each cell's
+// Gauss lines: the polynomials of two cells agree at their common side where f is
+// continuous and both resolve it, and differ by the step where one lies in a strip no
+// node samples.
+long double Mismatch(const Cell& a, int aSide, const Cell& b) {
+    const int bSide = aSide ^ 1;
+    const auto [aLo, aHi] = Along(a.box, aSide);
+    const auto [bLo, bHi] = Along(b.box, bSide);
+    const long double from = std::max(aLo, bLo), to = std::min(aHi, bHi);
     long double mismatch = 0;
-    auto compare = [&](const Cell& a, int aSide, const Cell& b, int bSide, long double from,
-                       long double to) {
-        const auto [aLo, aHi] = Along(a.box, aSide);
-        const auto [bLo, bHi] = Along(b.box, bSide);
-        const long double centre = (aLo + aHi) / 2, half = (aHi - aLo) / 2;
-        const long double bCentre = (bLo + bHi) / 2, bHalf = (bHi - bLo) / 2;
+    // x's values at its lines against y's polynomial, which between its lines may be off
+    // by its spread.
+    auto compare = [&](const Cell& x, int xSide, long double xLo, long double xHi, const Cell& y,
+                       int ySide, long double yLo, long double yHi) {
+        const long double centre = (xLo + xHi) / 2, half = (xHi - xLo) / 2;
+        const long double yCentre = (yLo + yHi) / 2, yHalf = (yHi - yLo) / 2;
         for (int k = 0; k < kGaussPoints; ++k) {
             const long double at = centre + half * kGaussKronrod.node[kGaussKronrod.gaussIndex[k]];
             if (at < from || at > to) continue;
-            // b's polynomial between its lines may be off by its spread.
             const long double d =
-                std::fabs(a.estimate.sides[aSide][k] -
-                          SideValueAt(b.estimate.sides[bSide], (at - bCentre) / bHalf)) -
-                kSpreadSafety * b.estimate.sideSpread[bSide];
+                std::fabs(x.estimate.sides[xSide][k] -
+                          SideValueAt(y.estimate.sides[ySide], (at - yCentre) / yHalf)) -
+                kSpreadSafety * y.estimate.sideSpread[ySide];
             if (d > mismatch) mismatch = d;
         }
     };
-    const auto [lo, hi] = Along(c.box, side);
-    for (std::size_t n : across) {
-        const Cell& other = leaves_.at(cellOf_[n]);
-        const auto [otherLo, otherHi] = Along(other.box, opposite);
-        const long double from = std::max(lo, otherLo), to = std::min(hi, otherHi);
-        compare(c, side, other, opposite, from, to);
-        compare(other, opposite, c, side, from, to);
-    }
+    compare(a, aSide, aLo, aHi, b, bSide, bLo, bHi);
+    compare(b, bSide, bLo, bHi, a, aSide, aLo, aHi);
     return mismatch;
 }
 
-// A new cell's sides against its neighbours', and theirs against their neighbours' now
-// (a neighbour replaced by a finer one no longer counts).
+// Side `side` of the cell against all the cells across it now.
+void Run::CompareSide(Cell& c, int side, std::vector<std::size_t>& across) const {
+    c.mismatch[side] = 0;
+    c.mismatchFrom[side] = 0;
+    across.clear();
+    if (!InnerSide(c.box, side)) return;
+    tree_.Across(c.node, side, across);
+    for (std::size_t n : across) {
+        const long double m = Mismatch(c, side, leaves_.at(cellOf_[n]));
+        if (m > c.mismatch[side]) {
+            c.mismatch[side] = m;
+            c.mismatchFrom[side] = cellOf_[n];
+        }
+    }
+}
+
+// A new cell's sides against the cells across them, and theirs against it: a
+// neighbour's side is compared afresh when the cell that gave its mismatch is gone (a
+// neighbour replaced by finer ones no longer counts).
 void Run::CompareSides(std::uint64_t id) {
     Cell& c = leaves_.at(id);
     std::vector<std::size_t> across, theirs;
     for (int side = 0; side < 4; ++side) {
-        c.mismatch[side] = SideMismatch(c, side, across);
+        CompareSide(c, side, across);
+        const int opposite = side ^ 1;
         for (std::size_t n : across) {
             const std::uint64_t otherId = cellOf_[n];
             Cell& other = leaves_.at(otherId);
-            other.mismatch[side ^ 1] = SideMismatch(other, side ^ 1, theirs);
+            if (other.mismatch[opposite] > 0 && !leaves_.contains(other.mismatchFrom[opposite])) {
+                CompareSide(other, opposite, theirs);
+            } else {
+                const long double m = Mismatch(other, opposite, c);
+                if (m > other.mismatch[opposite]) {
+                    other.mismatch[opposite] = m;
+                    other.mismatchFrom[opposite] = id;
+                }
+            }
             Update(otherId);
         }
     }
@@ -414,10 +445,9 @@ bool Run::PlanSplits(long double excess) {
 bool Run::PlanAcceptance() {
     for (const auto& [id, c] : leaves_) {
         if (c.accepted) continue;
-        const int direction = SplitDirection(c);
-        if (direction == kNoSplit) continue;
+        if (c.stuck) continue;
         const std::size_t tasks = tasks_.size();
-        AddSplit(id, direction);
+        AddSplit(id, SplitDirection(c));
         if (!Fits()) {
             tasks_.resize(tasks);
             splits_.pop_back();
@@ -504,7 +534,7 @@ AdaptiveResult Run::Go(AdaptiveResult result) {
             }
             planned = PlanAcceptance();
             if (!planned && std::none_of(leaves_.begin(), leaves_.end(), [](const auto& leaf) {
-                    return !leaf.second.accepted && SplitDirection(leaf.second) != kNoSplit;
+                    return !leaf.second.accepted && !leaf.second.stuck;
                 })) {
                 // Nothing left to try but cells that cannot be split.
                 result.stop = AdaptiveStop::SmallestCells;
