@@ -239,7 +239,7 @@ Cell Run::MakeCell(std::size_t node, int splitsU, int splitsV, const CellTask& t
     c.box = tree_.Box(node);
     c.splitsU = splitsU;
     c.splitsV = splitsV;
-    c.estimate = EstimateCell(c.box, t.g);
+    c.estimate = t.estimate;
     c.floor = Finite(RoundingFloor(c.estimate.magnitude));
     c.error = TotalError(c);
     return c;

@@ -56,6 +56,7 @@ void EvaluateTask(CellTask& t, refine::NodeValues& values, std::atomic<std::uint
         afterRow();
         if (stop.load(std::memory_order_relaxed)) return;
     }
+    t.estimate = EstimateCell(t.box, t.g);
 }
 
 }  // namespace

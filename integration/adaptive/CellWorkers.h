@@ -1,5 +1,5 @@
-// Evaluates the cells of one round of the adaptive rule on several threads. Each task is
-// one cell's nodes; any thread may take any task, and a task's
+// Evaluates the cells of one round of the adaptive rule on several threads, and applies
+// the rule to each. Each task is one cell; any thread may take any task, and a task's
 // values depend on nothing else, so the results are the same bits for any number of
 // threads. The calling thread works too, and alone reports progress; the others each
 // evaluate their own copy of the formula (TreeCopy). A fault at a node (the plain
@@ -28,6 +28,7 @@ struct CellTask {
     const Corners* quadrilateral = nullptr;
     ParameterBox box{};
     std::array<long double, kCellNodes> g{};  // the values, at NodeIndex(i, j)
+    CellEstimate estimate;                    // the rule on them (EstimateCell)
     std::exception_ptr fault;                 // what the evaluation raised
 
     static constexpr std::uint64_t Evaluations() { return kRuleNodes; }
