@@ -123,17 +123,6 @@ void CellWorkers::Help(Evaluator& evaluator) {
 void CellWorkers::Evaluate(std::span<CellTask> tasks, const CellProgressFn& progress) {
     Round round;
     round.tasks = tasks;
-    if (tasks.size() >= 2 && threads_ > 1 && !started_) StartHelpers();
-    const bool shared = tasks.size() >= 2 && !helpers_.empty();
-    if (shared) {
-        {
-            std::lock_guard lock(mutex_);
-            round_ = &round;
-            ++generation_;
-        }
-        wake_.notify_all();
-    }
-
     // The caller's progress reports: the first exception stops the round.
     std::exception_ptr stopped;
     auto report = [&] {
@@ -145,8 +134,37 @@ void CellWorkers::Evaluate(std::span<CellTask> tasks, const CellProgressFn& prog
             round.stop.store(true, std::memory_order_relaxed);
         }
     };
-    Work(round, *own_, report);
+
+    // Until the round is worth sharing, the caller takes its tasks alone, timing them.
+    bool shared = false;
+    while (!shared && !round.stop.load(std::memory_order_relaxed)) {
+        const std::size_t left = tasks.size() - round.next.load(std::memory_order_relaxed);
+        if (left == 0) break;
+        if (threads_ > 1 && left >= 2 && secondsPerTask_ >= 0 &&
+            static_cast<double>(left) * secondsPerTask_ > kShareAbove) {
+            if (!started_) StartHelpers();
+            if (helpers_.empty()) {
+                secondsPerTask_ = -2;  // none could start: never again
+                continue;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                round_ = &round;
+                ++generation_;
+            }
+            wake_.notify_all();
+            shared = true;
+            break;
+        }
+        const std::size_t k = round.next.fetch_add(1, std::memory_order_relaxed);
+        const auto start = std::chrono::steady_clock::now();
+        EvaluateTask(tasks[k], own_->values, round.evaluated, round.stop, report);
+        if (secondsPerTask_ != -2)
+            secondsPerTask_ =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     if (shared) {
+        Work(round, *own_, report);
         std::unique_lock lock(mutex_);
         round_ = nullptr;  // helpers that wake late stay out
         while (busy_ > 0) {

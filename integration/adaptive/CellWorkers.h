@@ -40,15 +40,21 @@ using CellProgressFn = std::function<void(std::uint64_t evaluations)>;
 class CellWorkers {
   public:
     // `threads` counts the calling thread; 0 means one per core. Helpers start with the
-    // first call that has two tasks or more (a thread the system refuses is done without).
+    // first round worth sharing (a thread the system refuses is done without).
     CellWorkers(Valfxy::ElemDrzewa* tree, unsigned threads);
     ~CellWorkers();  // stops the helpers and waits for them
     CellWorkers(const CellWorkers&) = delete;
     CellWorkers& operator=(const CellWorkers&) = delete;
 
-    // Evaluates every task. When `progress` throws, the helpers leave their tasks at the
-    // next row and the exception leaves once every helper is idle again.
+    // Evaluates every task. The round is shared with the helpers when what is left of it
+    // would take the calling thread alone longer than kShareAbove (timed on its own tasks:
+    // waking a helper, and waiting for one the system has not run yet, cost about as much
+    // as a small round); which thread evaluates a task changes none of its bits. When
+    // `progress` throws, the helpers leave their tasks at the next row and the exception
+    // leaves once every helper is idle again.
     void Evaluate(std::span<CellTask> tasks, const CellProgressFn& progress);
+
+    static constexpr double kShareAbove = 1e-3;  // seconds
 
   private:
     struct Evaluator;
@@ -67,6 +73,7 @@ class CellWorkers {
     Valfxy::ElemDrzewa* tree_;
     unsigned threads_;
     bool started_ = false;
+    double secondsPerTask_ = -1;  // the calling thread's, from its last task alone; -1: none yet
     std::unique_ptr<Evaluator> own_;
     std::vector<std::unique_ptr<Evaluator>> helperEvaluators_;
     std::vector<std::thread> helpers_;
