@@ -174,6 +174,7 @@ TEST(Adaptive, CellsTileTheSquareAndAddUpToTheValue) {
 struct FaultCase {
     const char* formula;
     const char* message;
+    std::uint64_t cells = 1;  // the first partition, cells a direction
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -183,12 +184,14 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
 class Fault : public testing::TestWithParam<FaultCase> {};
 
 // A node where f faults raises the plain algorithm's error, on one thread or several,
-// from the first cell or from a later round's (evaluated by any thread).
+// from the first cell or from a later round's, and of several faulting cells that of the
+// first in the cells' order, whichever thread met its fault first.
 TEST_P(Fault, RaisesThePlainAlgorithmsError) {
     const FaultCase& c = GetParam();
     for (unsigned threads : {1u, 2u}) {
         AdaptiveRequest request;
         request.threads = threads;
+        request.XCells = request.YCells = c.cells;
         try {
             Integrate(c.formula, kSquare, 1e-12L, request);
             FAIL() << c.formula << ": no error";
@@ -204,7 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"LN(X-0.9)", "Invalid floating point operation"},
                     FaultCase{"EXP(100000*X)", "Floating point overflow"},
                     // A node at x = 0.5 first in the cells of the second round.
-                    FaultCase{"1/(X-0.5)+EXP(X)", "Floating point division by zero"}));
+                    FaultCase{"1/(X-0.5)+EXP(X)", "Floating point division by zero"},
+                    // 256 first cells, shared between the threads, in the order of falling y
+                    // (u runs from P1 = (1, 1) to P2 = (1, -1)): those with y < 0.44
+                    // overflow, those with y < 0 come later and meet the invalid LN first.
+                    FaultCase{"LN(Y)+EXP(200000*(0.5-Y))", "Floating point overflow", 16}));
 
 TEST(Adaptive, CrossedRegionIsRefusedBeforeAnyEvaluation) {
     const Corners crossed{0, 0, 1, 1, 1, 0, 0, 1};
@@ -295,7 +302,8 @@ TEST(Adaptive, GaugeMovesWithTheEvaluationsAgainstTheBudget) {
 }
 
 // The window stops a calculation by throwing from the gauge: the exception leaves the
-// run once every thread is idle, and the next run works.
+// run once every thread is idle (here in the middle of a round the threads share), and
+// the next run works.
 TEST(Adaptive, ThrowingGaugeStopsTheRun) {
     struct Stop : std::runtime_error {
         Stop() : std::runtime_error("stopped") {}
@@ -306,6 +314,7 @@ TEST(Adaptive, ThrowingGaugeStopsTheRun) {
         request.relativeTolerance = 1e-14L;
         request.maxNodes = 10'000'000;
         request.threads = threads;
+        request.XCells = request.YCells = 16;  // a first round worth sharing
         int calls = 0;
         EXPECT_THROW(quadint::adaptive::IntegrateAdaptive(tree.root(), kUnitSquare, request,
                                                           [&calls](std::uint64_t) {
