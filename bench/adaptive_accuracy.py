@@ -11,6 +11,7 @@ import argparse
 import os
 import statistics
 import sys
+import warnings
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -49,6 +50,8 @@ def main():
         "QUADINT_CLI", os.path.join(HERE, "..", "build", "cli", "quadint-cli")))
     parser.add_argument("--no-dblquad", action="store_true")
     args = parser.parse_args()
+    # dblquad warns where it cannot reach the tolerance; the table counts what it reached.
+    warnings.simplefilter("ignore")
     refs = run.load_references()
     every = cs.all_cases()
     smooth = [c for c in every if c.smooth]

@@ -9,8 +9,8 @@
 // values summed across a direction are not resolved (a kink, a step) the tail of their
 // Legendre coefficients instead; plus what the strips between the outermost nodes and
 // the sides can hold, from the mismatch of the rule's values at each side with those of
-// the cells across (a step hidden in a strip shows there); never less than the rounding
-// floor.
+// the cells across (a step hidden in a strip shows there); never less than the difference
+// of the pair, plus the rounding floor.
 //
 // A pair can still agree on a cell whose nodes all miss what happens there, so no cell is
 // accepted on its estimate alone:

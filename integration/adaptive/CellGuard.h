@@ -20,7 +20,7 @@ struct CellBox {
     int part = 0;
     ParameterBox box{};     // the cell in that square: xi from u0 to u1, eta from v0 to v1
     long double value = 0;  // the rule's value of the integral over the cell
-    long double error = 0;  // its estimate from the rule's pair and the rounding floor
+    long double error = 0;  // its estimate so far: the rule's, with the rounding floor
 };
 
 struct CellGuardVerdict {
