@@ -64,7 +64,9 @@ std::uint64_t ParseNodes(const std::string& text) {
 Rule ParseRule(const std::string& text) {
     if (text == "trapezoid") return Rule::Trapezoid;
     if (text == "cc" || text == "clenshaw-curtis") return Rule::ClenshawCurtis;
-    throw UsageError("--rule wants 'trapezoid' or 'cc' (Clenshaw-Curtis), not '" + text + "'");
+    if (text == "adaptive") return Rule::Adaptive;
+    throw UsageError("--rule wants 'trapezoid', 'cc' (Clenshaw-Curtis) or 'adaptive', not '" +
+                     text + "'");
 }
 
 }  // namespace
@@ -95,6 +97,7 @@ Options ParseOptions(std::span<const std::string> args) {
                 options.maxNodes = ParseNodes(reader.Values(arg, 1, "a value")[0]);
             } else if (arg == "--rule") {
                 options.rule = ParseRule(reader.Values(arg, 1, "a value")[0]);
+                options.ruleGiven = true;
             } else if (arg == "--prove") {
                 options.prove = true;
             } else if (arg == "--max-seconds") {
@@ -127,13 +130,17 @@ Options ParseOptions(std::span<const std::string> args) {
         // A proof chooses its own cells: the grid's options mean nothing to it.
         if (options.maxNodes != kDefaultMaxNodes)
             throw UsageError("--max-nodes goes with --tol, not with --prove (see --max-seconds)");
-        if (options.countsGiven || options.rule != Rule::Trapezoid || options.estimate)
+        if (options.countsGiven || options.ruleGiven || options.estimate)
             throw UsageError("--counts, --rule and --estimate do not go with --prove");
     } else {
         if (!options.tolerance &&
             (options.absoluteTolerance != 0 || options.maxNodes != kDefaultMaxNodes))
             throw UsageError("--abs-tol and --max-nodes go with --tol");
         if (options.maxSeconds) throw UsageError("--max-seconds goes with --prove");
+        if (options.rule == Rule::Adaptive && !options.tolerance)
+            throw UsageError(
+                "--rule adaptive chooses its own cells until a tolerance is met: it goes "
+                "with --tol");
     }
     if (options.json && options.estimate)
         throw UsageError("--json and --estimate do not go together: the JSON holds the estimate");
@@ -182,7 +189,8 @@ Options:
                   not smooth or not resolved, and where) and the extrapolated value
   --json          print one JSON object instead of the result line: value,
                   trapezoid, estimate, extrapolated, extrapolated_estimate, regime,
-                  region, rule, counts, nodes, resolution, warning, converged;
+                  region, rule, counts, nodes, cells (the adaptive rule's last partition),
+                  resolution, warning, converged;
                   resolution is {"resolved": true or false, "levels": the levels the
                   cell analysis backs, "where": null or "x = 0.5, y = 0.5"}, warning
                   a sentence where the integral may not exist (f unbounded or
@@ -196,8 +204,12 @@ Options:
   --max-nodes M   with --tol: at most M evaluations (default 100000000); exit
                   status 3 when they do not reach the tolerance (the value and its
                   estimate are still printed)
-  --rule RULE     trapezoid (default) or cc: a Clenshaw-Curtis grid on the same
-                  mapped square, nested, for smooth integrands
+  --rule RULE     trapezoid (default), cc: a Clenshaw-Curtis grid on the same
+                  mapped square, nested, for smooth integrands, or adaptive (with
+                  --tol only): cells of the mapped square, each with a Gauss-Kronrod
+                  pair (320 nodes), the cell with the largest estimate split first;
+                  --counts give its first partition, one cell per 20 intervals
+                  (default one cell), --threads the threads its cells are evaluated on
   --prove         print an interval proven to contain the exact integral, the
                   formula's numbers and the corners taken as the decimals written
                   and PI as pi: "MIDPOINT ± RADIUS [LOWER, UPPER]" (with a decimal

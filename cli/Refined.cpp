@@ -3,6 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "cli/AdaptiveRun.h"
+#include "cli/RuleChoice.h"
+
 #include "integration/EstimateText.h"
 #include "integration/refine/Refine.h"
 #include "platform/Conversions.h"
@@ -55,9 +58,11 @@ std::string ClenshawCurtisLine(const RefineResult& r, char decimalSeparator) {
 
 Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const CalculationInput& input,
                   const SetGaugeFn& setGauge) {
+    const Rule rule = ChooseRule(options);
+    if (rule == Rule::Adaptive) return RunAdaptive(options, tree, input, setGauge);
     RefineRequest request;
     request.rule =
-        options.rule == Rule::ClenshawCurtis ? RefineRule::ClenshawCurtis : RefineRule::Trapezoid;
+        rule == Rule::ClenshawCurtis ? RefineRule::ClenshawCurtis : RefineRule::Trapezoid;
     // A tolerance run without --counts starts from 16 x 16, not the window's 10 x 10.
     const bool defaultStart = options.tolerance && !options.countsGiven;
     request.XCount = defaultStart ? 16 : input.XCount;
@@ -74,7 +79,7 @@ Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const Calcul
     report.XCount = r.XCount;
     report.YCount = r.YCount;
     report.nodes = r.nodes;
-    report.rule = request.rule == RefineRule::ClenshawCurtis ? "cc" : "trapezoid";
+    report.rule = RuleName(rule);
     if (options.tolerance) {
         report.converged = r.converged();
         report.tolerance = r.target;

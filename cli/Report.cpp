@@ -16,6 +16,16 @@ std::string JsonNumber(std::optional<long double> v) {
     return ec == std::errc() ? std::string(text, end) : "null";
 }
 
+namespace {
+
+// The adaptive rule has no levels, hence no regime.
+std::string Regime(const Report& r) {
+    if (r.rule == "adaptive") return "null";
+    return std::string("\"") + RegimeName(r.estimate.regime) + "\"";
+}
+
+}  // namespace
+
 void PrintPlain(std::ostream& out, const Report& r, char decimalSeparator) {
     out << platform::FloatToStr(r.value, decimalSeparator) << '\n';
 }
@@ -65,13 +75,14 @@ void PrintJson(std::ostream& out, const Report& r) {
         << ", \"estimate\": " << JsonNumber(e.error)                           //
         << ", \"extrapolated\": " << JsonNumber(e.extrapolated)                //
         << ", \"extrapolated_estimate\": " << JsonNumber(e.extrapolatedError)  //
-        << ", \"regime\": \"" << RegimeName(e.regime) << "\""                  //
+        << ", \"regime\": " << Regime(r)                                       //
         << ", \"region\": \"" << RegionName(r.region) << "\""                  //
         << ", \"rule\": \"" << r.rule << "\""                                  //
         << ", \"counts\": [" << r.XCount << ", " << r.YCount << "]"            //
         << ", \"nodes\": " << r.nodes                                          //
-        << ", \"resolution\": " << JsonResolution(e.cells)                     //
-        << ", \"warning\": " << JsonWarning(e.cells)                           //
+        << (r.cells ? ", \"cells\": " + std::to_string(*r.cells) : std::string())
+        << ", \"resolution\": " << JsonResolution(e.cells)  //
+        << ", \"warning\": " << JsonWarning(e.cells)        //
         << ", \"converged\": " << (r.converged ? (*r.converged ? "true" : "false") : "null")
         << "}\n";
 }

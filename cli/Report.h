@@ -21,6 +21,7 @@ struct Report {
     std::optional<bool> converged;         // tolerance runs only
     std::optional<long double> tolerance;  // tolerance runs: the error aimed at
     std::string rule = "trapezoid";
+    std::optional<std::uint64_t> cells;  // the adaptive rule's last partition
     // The human-readable line; empty: made from the estimate (EstimateLine).
     std::string estimateLine;
 };

@@ -231,7 +231,12 @@ TEST(Cli, UsageErrors) {
         {{"--rule", "simpson", "x"},
          2,
          "",
-         usage("--rule wants 'trapezoid' or 'cc' (Clenshaw-Curtis), not 'simpson'")},
+         usage("--rule wants 'trapezoid', 'cc' (Clenshaw-Curtis) or 'adaptive', not 'simpson'")},
+        {{"--rule", "adaptive", "x"},
+         2,
+         "",
+         usage(
+             "--rule adaptive chooses its own cells until a tolerance is met: it goes with --tol")},
         {{"--json", "--estimate", "x"},
          2,
          "",
@@ -432,6 +437,77 @@ TEST(Cli, ToleranceOutcomes) {
     EXPECT_EQ(json.status, 3);
     EXPECT_EQ(json.err, "");
     EXPECT_NE(json.out.find("\"converged\": false}"), std::string::npos) << json.out;
+}
+
+// --rule adaptive: the plain line alone, the estimate line naming the rule and its cells,
+// the JSON with the rule and the cells, status 3 with the reason when the budget ends,
+// and the first partition from the counts. Without --rule a tolerance run keeps the
+// trapezoid rule.
+TEST(Cli, AdaptiveRule) {
+    const std::vector<std::string> gauss = {"--tol", "1e-10", "--rule", "adaptive",
+                                            "exp(-x*x-y*y)"};
+    const Outcome plain = RunCliWith(gauss);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, "2.23098514140413\n");
+    EXPECT_EQ(plain.err, "");
+
+    std::vector<std::string> args = gauss;
+    args.insert(args.begin(), "--estimate");
+    const Outcome estimate = RunCliWith(args);
+    EXPECT_EQ(estimate.status, 0);
+    EXPECT_TRUE(estimate.out.starts_with("2.23098514140413\n2.23098514140413 \u00b1 "))
+        << estimate.out;
+    EXPECT_TRUE(
+        estimate.out.ends_with(" (adaptive, 2 cells); tolerance 2.2E-10 reached (960 nodes)\n"))
+        << estimate.out;
+
+    args = gauss;
+    args.insert(args.begin(), {"--json", "--counts", "40", "21"});
+    const Outcome json = RunCliWith(args);
+    EXPECT_EQ(json.status, 0);
+    for (const char* field :
+         {"{\"value\": 2.2309851414041345", "\"trapezoid\": null", "\"regime\": null",
+          "\"rule\": \"adaptive\"", "\"counts\": [2, 2]", "\"cells\": ", "\"converged\": true}\n"})
+        EXPECT_NE(json.out.find(field), std::string::npos) << field << " in " << json.out;
+
+    const Outcome missed =
+        RunCliWith({"--tol", "1e-12", "--max-nodes", "5000", "--rule", "adaptive", "ABS(X-0.3)"});
+    EXPECT_EQ(missed.status, 3);
+    EXPECT_EQ(missed.out, "2.18000990258891\n");
+    EXPECT_EQ(
+        missed.err,
+        "quadint-cli: 2.18000990258891 \u00b1 0.0011 (adaptive, 8 cells); tolerance 2.2E-12 NOT "
+        "reached: the next cells would pass the budget (4800 nodes)\n");
+
+    ExpectCases({
+        {{"--tol", "1e-6", "--max-nodes", "100", "--rule", "adaptive", "x"},
+         1,
+         "",
+         "The first partition needs 320 evaluations, more than the 100 allowed.\n"},
+        {{"--tol", "1e-6", "--counts", "0", "1", "--rule", "adaptive", "x"},
+         1,
+         "",
+         "Floating point division by zero.\n"},
+        {{"--tol", "1e-6", "--rule", "adaptive", "1/x"},
+         1,
+         "",
+         "Floating point division by zero.\n"},
+    });
+
+    // A crossed B is refused as everywhere.
+    for (const region_table::Row& row : region_table::Rows()) {
+        if (!row.region.empty()) continue;
+        std::vector<std::string> crossed = {"--tol", "1e-8", "--rule", "adaptive", "--points"};
+        crossed.insert(crossed.end(), row.corners.begin(), row.corners.end());
+        crossed.push_back(row.formula);
+        const Outcome o = RunCliWith(crossed);
+        EXPECT_EQ(o.status, 1) << row.name;
+        EXPECT_EQ(o.err, row.answer + "\n") << row.name;
+    }
+
+    const Outcome trapezoid = RunCliWith({"--json", "--tol", "1e-8", "x*x"});
+    EXPECT_NE(trapezoid.out.find("\"rule\": \"trapezoid\""), std::string::npos) << trapezoid.out;
+    EXPECT_EQ(trapezoid.out.find("\"cells\""), std::string::npos) << trapezoid.out;
 }
 
 // The region table, through the console: the plain line or the refusal, and the class

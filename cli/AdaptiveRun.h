@@ -1,0 +1,19 @@
+// --rule adaptive: the adaptive rule run to the tolerance, and its report.
+#pragma once
+
+#include "cli/Options.h"
+#include "cli/Report.h"
+#include "formula/Valfxy.h"
+#include "integration/Calculation.h"
+#include "integration/Integration.h"
+
+namespace quadint::cli {
+
+// The input's counts give the first partition when the user gave them: one cell per
+// kCountPerCell intervals a direction, rounded up (a cell has 21 lines of nodes a
+// direction); one cell otherwise. Raises what the integration raises.
+inline constexpr std::uint64_t kCountPerCell = 20;
+Report RunAdaptive(const Options& options, Valfxy::ElemDrzewa* tree, const CalculationInput& input,
+                   const SetGaugeFn& setGauge);
+
+}  // namespace quadint::cli

@@ -1,0 +1,17 @@
+// Which rule a run takes: the one --rule names, or, for a tolerance run without --rule,
+// the one chosen for it. The choice is made here and nowhere else.
+#pragma once
+
+#include "cli/Options.h"
+
+namespace quadint::cli {
+
+// For now the trapezoid rule unless --rule says otherwise, as before the other rules
+// came; the place to choose, say, the rule that needs the fewest evaluations for the
+// formula and the tolerance.
+Rule ChooseRule(const Options& options);
+
+// "trapezoid", "cc", "adaptive": the rule's name in the output.
+const char* RuleName(Rule rule);
+
+}  // namespace quadint::cli

@@ -1,0 +1,37 @@
+// What the adaptive rule asks before it accepts a cell: a guard that knows more about the
+// formula than the values at the nodes (bounds over the cell, kinks, parts where f is
+// undefined or unbounded) says whether the cell's estimate may be trusted, and how large
+// an error to assume at least. Without a guard the rule accepts a cell once a split has
+// confirmed its parent's estimate (Adaptive.h).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "integration/Integration.h"
+#include "integration/adaptive/CellRule.h"
+
+namespace quadint::adaptive {
+
+struct CellBox {
+    // The quadrilateral whose mapped square holds the cell: B itself, or one of the two
+    // triangles of a non-convex B (part 0 or 1), with a corner repeated.
+    Corners quadrilateral{};
+    int part = 0;
+    ParameterBox box{};     // the cell in that square: xi from u0 to u1, eta from v0 to v1
+    long double value = 0;  // the rule's value of the integral over the cell
+    long double error = 0;  // its estimate so far: the rule's, with the rounding floor
+};
+
+struct CellGuardVerdict {
+    bool trusted = true;       // the estimate may stand; false: the cell must be split
+    long double minError = 0;  // the error to assume at least (a bound the guard proved)
+    std::string reason;        // why not trusted, or whence minError, and where
+};
+
+// Called on the calling thread, once for each cell the rule makes, in a fixed order; it
+// need not be safe to call from several threads. It may throw: the run then ends with
+// that exception, its threads joined.
+using CellGuardFn = std::function<CellGuardVerdict(const CellBox&)>;
+
+}  // namespace quadint::adaptive

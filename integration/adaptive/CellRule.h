@@ -1,0 +1,82 @@
+// The embedded pair on one cell of the parameter square, from the 10-point Gauss rule G
+// and its 21-point Kronrod extension K on each side: the lower rule is G x G (100 nodes),
+// the value the combination K x G + G x K - G x G (320 nodes: Kronrod along one
+// direction, Gauss along the other). The combination integrates x^a y^b exactly when
+// a <= 31 and b <= 19 or the other way round, as K x K does, without the 121 nodes that
+// only K x K has; what it errs by beyond K x K is the product of the Gauss errors of the
+// two directions, which the pair's difference (their sum) exceeds wherever they are
+// below 1. Sums are compensated (Neumaier).
+//
+// What the value is worth comes from each direction apart: K x G - G x G is what u
+// leaves unresolved, G x K - G x G what v does. Where the values summed across a
+// direction are not resolved (their Legendre coefficients fall only as a power: a kink
+// or a step in the cell), the pair's difference can be much smaller than both rules'
+// errors, so the coefficients' tail stands in for it (KronrodInterpolant.h).
+// Reference: T. Gerstner, M. Griebel, Numerical integration using sparse grids, Numer.
+// Algorithms 18 (1998), for the combination of one-dimensional rules.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "integration/adaptive/GaussKronrod.h"
+
+namespace quadint::adaptive {
+
+// A rectangle [u0, u1] x [v0, v1] of the parameter square [-1, 1]^2 (u is xi, v eta).
+struct ParameterBox {
+    long double u0, u1, v0, v1;
+};
+
+inline constexpr int kCellNodes = kKronrodPoints * kKronrodPoints;
+// The nodes the rule evaluates: Kronrod along one direction, Gauss along the other.
+inline constexpr int kRuleNodes = 2 * kKronrodPoints * kGaussPoints - kGaussPoints * kGaussPoints;
+
+// Node (i, j) of a cell lies at (u[i], v[j]); its value is at index i * kKronrodPoints + j
+// (of the kCellNodes places, the rule's nodes hold values: i or j a Gauss index).
+struct CellNodes {
+    std::array<long double, kKronrodPoints> u, v;
+};
+CellNodes NodesOf(const ParameterBox& box);
+
+inline constexpr int NodeIndex(int i, int j) {
+    return i * kKronrodPoints + j;
+}
+
+// The rule's interpolants along the Gauss lines across a side, at the side: side 0 is
+// u = u0, 1 is u = u1 (along u, on the lines v = v[g] of the Gauss nodes), 2 is v = v0,
+// 3 is v = v1. No node samples the strip between the outermost nodes and a side; a step
+// lying there shows as a mismatch with the neighbouring cell's values at the same side.
+using SideValues = std::array<std::array<double, kGaussPoints>, 4>;
+
+struct CellEstimate {
+    long double value = 0;   // Kronrod x Gauss + Gauss x Kronrod - Gauss x Gauss
+    long double lower = 0;   // Gauss x Gauss
+    long double errorU = 0;  // |Kronrod x Gauss - Gauss x Gauss|: what u leaves unresolved
+    long double errorV = 0;  // |Gauss x Kronrod - Gauss x Gauss|
+    // Where the values summed across are not resolved along a direction, what their
+    // coefficients' tail says the rule errs by along it; 0 where they are.
+    long double tailU = 0, tailV = 0;
+    long double magnitude = 0;  // the rule on |g|: what rounding is measured against
+    SideValues sides{};
+    // How far each side's polynomial along the side (through its values on the Gauss
+    // lines) may be from f between the lines: its two highest Legendre coefficients. A
+    // cell can resolve f for the rule along a side without its 10 lines fixing f's values
+    // between them (degree 9 against the rule's 19).
+    std::array<double, 4> sideSpread{};
+};
+
+// The rule on g's values at the cell's nodes (g = f(map(u, v)) x J(u, v)).
+CellEstimate EstimateCell(const ParameterBox& box, std::span<const long double, kCellNodes> g);
+
+// A side's interpolant at t in [-1, 1] along the side (the polynomial through its values
+// on the Gauss lines).
+long double SideValueAt(const std::array<double, kGaussPoints>& side, long double t);
+
+// What the 80-bit arithmetic can have lost on a value whose terms add up to `magnitude`
+// in absolute value: each term carries the roundings of the mapping, the formula and the
+// Jacobian (32 unit roundoffs), and a compensated sum adds two more. The trapezoid
+// estimate's floor for compensated sums (integration/Estimate.cpp).
+long double RoundingFloor(long double magnitude);
+
+}  // namespace quadint::adaptive
