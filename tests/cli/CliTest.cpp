@@ -458,7 +458,7 @@ TEST(Cli, AdaptiveRule) {
     EXPECT_TRUE(estimate.out.starts_with("2.23098514140413\n2.23098514140413 \u00b1 "))
         << estimate.out;
     EXPECT_TRUE(
-        estimate.out.ends_with(" (adaptive, 2 cells); tolerance 2.2E-10 reached (960 nodes)\n"))
+        estimate.out.ends_with(" (adaptive, 2 cells); tolerance 2.3E-10 reached (960 nodes)\n"))
         << estimate.out;
 
     args = gauss;
@@ -476,7 +476,7 @@ TEST(Cli, AdaptiveRule) {
     EXPECT_EQ(missed.out, "2.18000990258891\n");
     EXPECT_EQ(
         missed.err,
-        "quadint-cli: 2.18000990258891 \u00b1 0.0011 (adaptive, 8 cells); tolerance 2.2E-12 NOT "
+        "quadint-cli: 2.18000990258891 \u00b1 1.1E-3 (adaptive, 8 cells); tolerance 2.2E-12 NOT "
         "reached: the next cells would pass the budget (4800 nodes)\n");
 
     ExpectCases({
