@@ -6,9 +6,7 @@
 
 namespace quadint::cli {
 
-// For now the trapezoid rule unless --rule says otherwise, as before the other rules
-// came; the place to choose, say, the rule that needs the fewest evaluations for the
-// formula and the tolerance.
+// The rule --rule names; without it, the trapezoid rule.
 Rule ChooseRule(const Options& options);
 
 // "trapezoid", "cc", "adaptive": the rule's name in the output.

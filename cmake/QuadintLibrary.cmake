@@ -23,7 +23,7 @@ function(quadint_library_headers target)
 endfunction()
 
 # The libraries a shared module (the --plot drawing, the Python module) links are built
-# as position-independent code, bound within each program as before (no interposition).
+# as position-independent code, bound within each program (no interposition).
 # Each module lists them beside itself.
 function(quadint_position_independent)
     foreach(library ${ARGN})

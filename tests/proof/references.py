@@ -143,16 +143,16 @@ def nearest_extended(text):
     return sign * Fraction(whole) * Fraction(2) ** (e - 63)
 
 
-def parse_poly(spec):
+def parse_poly(terms):
     """c x^p y^q + ... given as a list of (coefficient text, p, q)."""
     out = {}
-    for c, p, q in spec:
+    for c, p, q in terms:
         out[(p, q)] = out.get((p, q), 0) + Fraction(c)
     return out
 
 
-def exact_row(name, formula, corners, spec, parts):
-    mon = parse_poly(spec)
+def exact_row(name, formula, corners, terms, parts):
+    mon = parse_poly(terms)
     dec = [(Fraction(x), Fraction(y)) for x, y in corners]
     bin_ = [(nearest_extended(x), nearest_extended(y)) for x, y in corners]
     value = exact(mon, dec, parts)
