@@ -8,6 +8,7 @@ namespace quadint {
 CellEvidence Combine(const CellEvidence& a, const CellEvidence& b) {
     CellEvidence c;
     c.checked = a.checked && b.checked;
+    c.parts = a.parts + b.parts;
     c.levels.resize(std::max(a.levels.size(), b.levels.size()));
     for (std::size_t k = 0; k < c.levels.size(); ++k) {
         const CellEvidence::Level none;
@@ -17,6 +18,13 @@ CellEvidence Combine(const CellEvidence& a, const CellEvidence& b) {
         c.levels[k] = worse;
         c.levels[k].unresolved = x.unresolved + y.unresolved;
         c.levels[k].nodesPerPeriod = std::min(x.nodesPerPeriod, y.nodesPerPeriod);
+        c.levels[k].spans = x.spans;
+        for (CellSpan span : y.spans) {
+            if (c.levels[k].spans.size() >= kKeptSpans) break;
+            span.part += a.parts;
+            c.levels[k].spans.push_back(span);
+        }
+        c.levels[k].spanCount = x.spanCount + y.spanCount;
     }
     c.bound = a.bound + b.bound;
     c.notSmooth = a.notSmooth + b.notSmooth;

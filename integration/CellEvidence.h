@@ -4,6 +4,8 @@
 // that fills these in a library above it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -20,6 +22,19 @@ struct Place {
     long double xSpread = 0, ySpread = 0;
 };
 
+// A block of grid cells of one quadrilateral integrated (part 0: B or its first triangle,
+// 1: the second): its span of the parameter square [-1, 1]^2 (u along X count) and the
+// box in the plane it maps into. For the window's list and picture of where f is not
+// resolved.
+struct CellSpan {
+    int part = 0;
+    long double u0 = -1, u1 = 1, v0 = -1, v1 = 1;
+    long double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+// At most this many spans are kept for each level; the count says how many there were.
+inline constexpr std::size_t kKeptSpans = 256;
+
 enum class CellIssue {
     None,
     Kink,       // ABS of a value that changes sign: f's derivative jumps
@@ -32,12 +47,15 @@ enum class CellIssue {
 
 struct CellEvidence {
     bool checked = false;  // false: no analysis ran, nothing is known either way
+    int parts = 1;         // the quadrilaterals covered: the spans' parts count from 0
     struct Level {
         // The trapezoid error bound, at this level's spacing, of the cells that do not
         // resolve f at that spacing (0: all of them do).
         long double unresolved = 0;
         std::optional<Place> where;             // the worst of those cells
         long double nodesPerPeriod = kNoBound;  // the grid's nodes per period of f there
+        std::vector<CellSpan> spans;            // those cells, the first kKeptSpans of them
+        std::uint64_t spanCount = 0;            // ... and how many there are
     };
     std::vector<Level> levels;  // [k]: level k, 0 the finest grid
     // A bound on the finest trapezoid value's error from every cell (kNoBound: none).
@@ -66,6 +84,8 @@ struct CellVerdict {
     bool resolved = true;
     int levelsBacked = 0;  // levels the cells back (the estimate used no coarser one)
     std::optional<Place> unresolvedWhere;
+    std::vector<CellSpan> unresolvedSpans;  // the cells of unresolvedWhere (see Level)
+    std::uint64_t unresolvedSpanCount = 0;
     long double nodesPerPeriod = kNoBound;
     CellIssue notSmooth = CellIssue::None;  // the estimate was made as for a non-smooth f
     std::optional<Place> notSmoothWhere;

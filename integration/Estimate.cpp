@@ -388,6 +388,8 @@ ErrorEstimate Backed(const Levels& levels, const CellEvidence& cells, bool coars
         if (level >= static_cast<int>(cells.levels.size())) return;
         const CellEvidence::Level& l = cells.levels[static_cast<std::size_t>(level)];
         v.unresolvedWhere = l.where;
+        v.unresolvedSpans = l.spans;
+        v.unresolvedSpanCount = l.spanCount;
         v.nodesPerPeriod = l.nodesPerPeriod;
     };
     if (!full.error || full.levels < 2) {  // no estimate from the levels

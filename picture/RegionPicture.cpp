@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
 #include <QSvgGenerator>
@@ -58,20 +59,69 @@ struct CaptionLine {
     QString text;
     QFont font;
     QRgb colour;
+    bool swatch = false;  // a legend line: a sample of the hatching before the text
 };
 
+// Diagonal lines `spacing` pixels apart, rising to the right, over the inside of `path`.
+void PaintHatching(QPainter& painter, const QPainterPath& path, QRgb colour, double spacing) {
+    const SavedState saved(painter);
+    painter.setClipPath(path, Qt::IntersectClip);
+    painter.setPen(Pen(colour, 1));
+    const QRectF box = path.boundingRect();
+    for (double d = -box.height(); d < box.width(); d += spacing)
+        painter.drawLine(QPointF(box.left() + d, box.bottom()),
+                         QPointF(box.left() + d + box.height(), box.top()));
+}
+
+// The marks' look: a light tint, hatching and an outline.
+void PaintMarkedArea(QPainter& painter, const QPainterPath& area, double spacing) {
+    QColor tint = Colour(kUnresolvedColour);
+    tint.setAlpha(40);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawPath(area);
+    PaintHatching(painter, area, kUnresolvedColour, spacing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(Pen(kUnresolvedColour, 1.5));
+    painter.drawPath(area);
+}
+
 // Draws the lines wrapped to the area's width, one under the other; returns the bottom.
-double PaintCaption(QPainter& painter, const QRectF& area, const std::vector<CaptionLine>& lines) {
+// A legend line's sample goes to `swatch`.
+double PaintCaption(QPainter& painter, const QRectF& area, const std::vector<CaptionLine>& lines,
+                    QRectF* swatch = nullptr) {
     double y = area.top();
     for (const CaptionLine& line : lines) {
         painter.setFont(line.font);
+        double indent = 0;
+        if (line.swatch) {
+            const double side = QFontMetricsF(line.font).ascent();
+            const QRectF sample(area.left() + 0.5, y + 1.5, side, side);
+            QPainterPath path;
+            path.addRect(sample);
+            PaintMarkedArea(painter, path, std::max(3.0, side / 3));
+            if (swatch) *swatch = sample;
+            indent = std::round(side * 1.6);
+        }
         painter.setPen(Colour(line.colour));
-        const QRectF box(area.left(), y, area.width(), 1e5);
+        const QRectF box(area.left() + indent, y, area.width() - indent, 1e5);
         QRectF used;
         painter.drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, line.text, &used);
         y = used.bottom() + 1;
     }
     return y;
+}
+
+// The legend of the marks: what the hatching means and how many cells it covers.
+QString MarksLegend(const UnresolvedMarks& marks) {
+    const std::uint64_t count = std::max<std::uint64_t>(marks.count, marks.spans.size());
+    QString text =
+        QStringLiteral("Hatched: where the grid does not resolve f (%1 %2")
+            .arg(count)
+            .arg(count == 1 ? QStringLiteral("block of cells") : QStringLiteral("blocks of cells"));
+    if (count > marks.spans.size())
+        text += QStringLiteral(", the first %1 drawn").arg(marks.spans.size());
+    return text + QStringLiteral(").");
 }
 
 QPointF Unit(QPointF v) {
@@ -232,6 +282,26 @@ void PaintParts(QPainter& painter, const RegionScene& scene, const ToPixels& at)
     }
 }
 
+// The cells where f is not resolved, hatched as one area over the grid; returns each
+// cell's outline in pixels.
+std::vector<QPolygonF> PaintMarks(QPainter& painter, const RegionScene& scene, const ToPixels& at,
+                                  const std::vector<CellSpan>& spans, double em) {
+    std::vector<QPolygonF> cells;
+    QPainterPath area;
+    area.setFillRule(Qt::WindingFill);
+    for (const CellSpan& s : spans) {
+        if (s.part < 0 || static_cast<std::size_t>(s.part) >= scene.parts.size()) continue;
+        const std::array<WorldPoint, 4>& p = scene.parts[static_cast<std::size_t>(s.part)].corners;
+        const QPolygonF cell({at(MapCorners(p, s.u0, s.v0)), at(MapCorners(p, s.u1, s.v0)),
+                              at(MapCorners(p, s.u1, s.v1)), at(MapCorners(p, s.u0, s.v1))});
+        cells.push_back(cell);
+        area.addPolygon(cell);
+        area.closeSubpath();
+    }
+    if (!cells.empty()) PaintMarkedArea(painter, area.simplified(), std::max(4.0, em * 0.6));
+    return cells;
+}
+
 // NonConvex: the reflex corner; 4 (no corner) otherwise.
 std::size_t ReflexCorner(const RegionScene& scene) {
     return scene.region.kind == RegionKind::NonConvex
@@ -314,7 +384,7 @@ void PaintCornerNames(QPainter& painter, const RegionScene& scene, const std::ar
 }  // namespace
 
 DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const CalculationInput& input,
-                        const PictureOptions& options) {
+                        const PictureOptions& options, const UnresolvedMarks& marks) {
     const SavedState saved(painter);
     const RegionScene scene = MakeScene(input);
     DrawnRegion drawn;
@@ -329,10 +399,12 @@ DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const Calculati
                                     crossed || !scene.finite ? kCrossingColour : kInkColour}};
     if (scene.finite)
         lines.push_back({QString::fromStdString(scene.gridLine), type.font, kTickColour});
+    const bool marked = scene.finite && !crossed && !marks.spans.empty();
+    if (marked) lines.push_back({MarksLegend(marks), type.font, kUnresolvedColour, true});
     if (!options.note.empty())
         lines.push_back({QString::fromStdString(options.note), type.italic, kCrossingColour});
     for (const CaptionLine& line : lines) drawn.caption << line.text;
-    const double captionBottom = PaintCaption(painter, area, lines);
+    const double captionBottom = PaintCaption(painter, area, lines, &drawn.legendSwatch);
     if (!scene.finite) return drawn;
 
     const std::optional<PlotLayout> layout =
@@ -347,6 +419,7 @@ DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const Calculati
     painter.setClipRect(layout->plot);
     const ToPixels at{layout->view};
     PaintParts(painter, scene, at);
+    if (marked) drawn.marked = PaintMarks(painter, scene, at, marks.spans, type.em);
     drawn.corners = PaintOutline(painter, scene, at, type.em);
     PaintCornerNames(painter, scene, drawn.corners, layout->plot, type, drawn);
     return drawn;
@@ -364,20 +437,22 @@ void PaintNote(QPainter& painter, const QRectF& target, const std::string& note)
                  {{QString::fromStdString(note), italic, kCrossingColour}});
 }
 
-QImage RenderRegionImage(const CalculationInput& input, QSize size, const PictureOptions& options) {
+QImage RenderRegionImage(const CalculationInput& input, QSize size, const PictureOptions& options,
+                         const UnresolvedMarks& marks) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    PaintRegion(painter, QRectF(QPointF(0, 0), size), input, options);
+    PaintRegion(painter, QRectF(QPointF(0, 0), size), input, options, marks);
     return image;
 }
 
 QByteArray EncodeRegionPicture(PictureFormat format, const CalculationInput& input,
-                               const PictureOptions& options, QSize size) {
+                               const PictureOptions& options, QSize size,
+                               const UnresolvedMarks& marks) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     if (format == PictureFormat::Png) {
-        if (!RenderRegionImage(input, size, options).save(&buffer, "PNG"))
+        if (!RenderRegionImage(input, size, options, marks).save(&buffer, "PNG"))
             throw PictureError("cannot encode the picture as PNG");
         return buffer.data();
     }
@@ -393,15 +468,15 @@ QByteArray EncodeRegionPicture(PictureFormat format, const CalculationInput& inp
     {
         QPainter painter(&svg);
         if (!painter.isActive()) throw PictureError("cannot start the SVG picture");
-        PaintRegion(painter, QRectF(QPointF(0, 0), size), input, options);
+        PaintRegion(painter, QRectF(QPointF(0, 0), size), input, options, marks);
     }
     return buffer.data();
 }
 
 void WriteRegionPicture(const std::string& file, const CalculationInput& input,
-                        const PictureOptions& options) {
+                        const PictureOptions& options, const UnresolvedMarks& marks) {
     const PictureFormat format = PictureFormatOf(file);
-    const QByteArray bytes = EncodeRegionPicture(format, input, options);
+    const QByteArray bytes = EncodeRegionPicture(format, input, options, kFileSize, marks);
     WriteFileBytes(file,
                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

@@ -6,15 +6,18 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "integration/Calculation.h"
+#include "integration/CellEvidence.h"
 #include "picture/PictureFile.h"
 
 namespace quadint::picture {
@@ -32,10 +35,18 @@ inline constexpr QRgb kDiagonalColour = 0xFFE8590C;     // the split and the ref
 inline constexpr QRgb kCrossingColour = 0xFFE03131;     // the sides that cross, the refusal
 inline constexpr QRgb kCrossedSideColour = 0xFF8A94A3;  // a crossed B's other sides
 inline constexpr QRgb kInkColour = 0xFF1F2D3D;          // corners, labels, text
+inline constexpr QRgb kUnresolvedColour = 0xFF862E9C;   // the cells where f is not resolved
 
 struct PictureOptions {
     char decimalSeparator = '.';  // in the axis numbers
     std::string note;             // a last caption line (UTF-8), in the refusal's colour
+};
+
+// The cells where a result's grid does not resolve f (CellVerdict's spans: those kept
+// of `count`), hatched over the grid with a legend line. For the input drawn only.
+struct UnresolvedMarks {
+    std::vector<CellSpan> spans;
+    std::uint64_t count = 0;
 };
 
 // Where the drawing put things, in the painter's coordinates.
@@ -49,29 +60,32 @@ struct DrawnRegion {
     std::vector<Label> labels;
     QStringList caption;  // its lines, in order
     int xTicks = 0, yTicks = 0;
+    std::vector<QPolygonF> marked;  // the hatched cells
+    QRectF legendSwatch;            // the legend's sample of the hatching; empty: none
 };
 
 // Draws B as the input describes it into `target`: the caption (what B is, the grid,
 // the note), the axes with numbered ticks at equal scale in x and y, the sides and the
 // corners P1 to P4, the mapped grid lines (thinned past kMaxGridLines), a non-convex
 // B's two triangles with their own grids and the split diagonal, a crossed B's meeting
-// sides.
+// sides, and the cells where f is not resolved, hatched.
 DrawnRegion PaintRegion(QPainter& painter, const QRectF& target, const CalculationInput& input,
-                        const PictureOptions& options = {});
+                        const PictureOptions& options = {}, const UnresolvedMarks& marks = {});
 
 // Only a caption line, for a window that has no region to show yet.
 void PaintNote(QPainter& painter, const QRectF& target, const std::string& note);
 
 // The picture on a white image of `size`.
 QImage RenderRegionImage(const CalculationInput& input, QSize size,
-                         const PictureOptions& options = {});
+                         const PictureOptions& options = {}, const UnresolvedMarks& marks = {});
 
 // The picture as the file's bytes.
 QByteArray EncodeRegionPicture(PictureFormat format, const CalculationInput& input,
-                               const PictureOptions& options = {}, QSize size = kFileSize);
+                               const PictureOptions& options = {}, QSize size = kFileSize,
+                               const UnresolvedMarks& marks = {});
 
 // PictureFormatOf, EncodeRegionPicture and WriteFileBytes: raises PictureError.
 void WriteRegionPicture(const std::string& file, const CalculationInput& input,
-                        const PictureOptions& options = {});
+                        const PictureOptions& options = {}, const UnresolvedMarks& marks = {});
 
 }  // namespace quadint::picture

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <algorithm>
@@ -27,6 +28,8 @@
 #include "platform/qt/ScreenPlacement.h"
 #include "ui_MainFrm.h"
 #include "window/ComputedFor.h"
+#include "window/ProofText.h"
+#include "window/UnresolvedPlaces.h"
 
 // The pictures live in a static library: ask for them, or the linker drops them.
 static void InitResources() {
@@ -95,6 +98,7 @@ TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Main>()
     ui->Function->setFocus();
     ui->Function->selectAll();
     CreateCopyActions();
+    CreateProveAction();
     SetToolTips();
     DestroyWatch = std::make_unique<platform::NativeWindowWatch>(this, [this] { close(); });
 
@@ -140,17 +144,45 @@ void TMain::CreateCopyActions() {
         QApplication::clipboard()->setText(note.isEmpty() ? ui->Result->text()
                                                           : ui->Result->text() + " (" + note + ")");
     });
-    connect(CopyValueWithEstimate, &QAction::triggered, this, [this] {
-        const QString note = QString::fromStdString(ComputedForNote());
-        QApplication::clipboard()->setText(
-            note.isEmpty() ? EstimateLineText : Capitalised(note) + ": " + EstimateLineText);
-    });
+    connect(CopyValueWithEstimate, &QAction::triggered, this,
+            [this] { QApplication::clipboard()->setText(LineForCopy()); });
     for (QWidget* widget : std::initializer_list<QWidget*>{ui->Result, ui->Estimate, this}) {
         widget->addAction(CopyValue);
         widget->addAction(CopyValueWithEstimate);
     }
-    ui->Result->setContextMenuPolicy(Qt::ActionsContextMenu);
-    ui->Estimate->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The menus show their entries' tooltips: a disabled entry says why.
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui->Result, ui->Estimate}) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, this,
+                [this, widget](const QPoint& at) { ShowActionsMenu(widget, at); });
+    }
+}
+
+// Ctrl+Shift+P beside the copies' Ctrl+Shift+C and E; disabled where the build cannot
+// prove, and its tooltip says so.
+void TMain::CreateProveAction() {
+    ProveEntry = new QAction(QStringLiteral("Prove"), this);
+    ProveEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    ProveEntry->setEnabled(Proving.available);
+    ProveEntry->setToolTip(
+        Proving.available
+            ? QStringLiteral("A proven enclosure of the integral, to %1 relative within %2 s")
+                  .arg(QString::fromStdString(quadint::FormatEstimate(
+                      Proving.options.relativeTolerance, platform::LocaleDecimalSeparator())))
+                  .arg(Proving.options.maxSeconds)
+            : QStringLiteral(
+                  "Proving is not available: this quadint was built without the Arb library"));
+    connect(ProveEntry, &QAction::triggered, this,
+            [this] { platform::RunHandler([this] { ProveClick(ProveEntry); }); });
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui->Result, ui->Estimate, this})
+        widget->addAction(ProveEntry);
+}
+
+void TMain::ShowActionsMenu(QWidget* widget, const QPoint& at) {
+    QMenu menu(this);
+    menu.setToolTipsVisible(true);
+    menu.addActions(widget->actions());
+    menu.exec(widget->mapToGlobal(at));
 }
 
 void TMain::SetToolTips() {
@@ -333,9 +365,81 @@ void TMain::ShowResult(const quadint::RegionIntegral& integral,
     EstimateLineText = QString::fromStdString(quadint::EstimateLine(estimate, separator));
     EstimateDetailText = QString::fromStdString(
         quadint::EstimateDetail(estimate, integral.levels, integral.region.kind, separator));
+    UnresolvedText =
+        QString::fromStdString(quadint::UnresolvedPlacesText(estimate.cells, separator));
+    ResultMarks.reset();
+    if (!estimate.cells.resolved && !estimate.cells.unresolvedSpans.empty())
+        ResultMarks = RegionWindow::Marks{
+            input, {estimate.cells.unresolvedSpans, estimate.cells.unresolvedSpanCount}};
+    // A proof of other formula or corners than this result's goes.
+    if (Proof && !ProofNote().empty()) Proof.reset();
     CopyValue->setEnabled(true);
     CopyValueWithEstimate->setEnabled(true);
     ShowResultState();
+}
+
+void TMain::ProveClick(QObject*) {
+    CloseRequested = false;
+    const platform::InputBlocker inputIgnored(this, [this] { CloseRequested = true; });
+    const platform::BusyCursor hourglass;
+    const auto after = qScopeGuard([this] {
+        ui->Progress->setProgress(0);
+        platform::RunHandler([this] { ShowResultState(); });
+    });
+    platform::ProcessMessages();
+
+    const char separator = platform::LocaleDecimalSeparator();
+    ProofShown shown{ui->Function->text(), Fields(), {}, {}, false};
+    const auto gauge = [this](std::uint64_t position) {
+        ui->Progress->setProgress(static_cast<std::int64_t>(
+            std::min<std::uint64_t>(position, std::numeric_limits<std::int64_t>::max())));
+        Pump();
+        if (CloseRequested) throw CalculationAbandoned();
+    };
+    quadint::proof::ProofResult r;
+    try {
+        r = Proving.prove(FunctionText(), shown.fields, separator, Proving.options, gauge);
+    } catch (const CalculationAbandoned&) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    shown.line = QString::fromStdString(quadint::ProofLine(r, separator));
+    shown.detail = QString::fromStdString(quadint::ProofDetail(r, Proving.options, separator));
+    shown.refused = quadint::Refused(r);
+    Proof = std::move(shown);
+    RegionRefusal.clear();
+    CopyValueWithEstimate->setEnabled(true);
+}
+
+// What the shown proof was made for, when the formula or corner fields show something
+// else: "for the previous formula", "for the previous corners".
+std::string TMain::ProofNote() const {
+    if (!Proof) return {};
+    const quadint::FieldTexts now = Fields();
+    const quadint::FieldTexts& then = Proof->fields;
+    quadint::FieldChanges changes;
+    changes.formula = ui->Function->text() != Proof->formula;
+    changes.corners = now.x1 != then.x1 || now.y1 != then.y1 || now.x2 != then.x2 ||
+                      now.y2 != then.y2 || now.x3 != then.x3 || now.y3 != then.y3 ||
+                      now.x4 != then.x4 || now.y4 != then.y4;
+    return quadint::ComputedForNote(changes, {});
+}
+
+// The line "Copy value with estimate" copies: the proof's where one is shown, else the
+// estimate's, each with what it was for when the fields show something else.
+QString TMain::LineForCopy() const {
+    const bool proof = Proof.has_value();
+    const QString note = QString::fromStdString(proof ? ProofNote() : ComputedForNote());
+    const QString& line = proof ? Proof->line : EstimateLineText;
+    return note.isEmpty() ? line : Capitalised(note) + ": " + line;
+}
+
+// The picture hatches where the shown result's grid does not resolve f, while the fields
+// show what it was computed for.
+void TMain::ShowMarks() {
+    if (!RegionWin) return;
+    const bool current = Computed && RegionRefusal.isEmpty() && ComputedForNote().empty();
+    RegionWin->ShowMarks(current ? ResultMarks : std::nullopt);
 }
 
 // What the shown result was computed for, when the fields show something else.
@@ -353,9 +457,15 @@ void TMain::ShowResultState() {
     const QString note = QString::fromStdString(ComputedForNote());
     const QColor text = palette().color(ui->Result->foregroundRole());
     SetTextColour(ui->Result, note.isEmpty() ? text : kStaleColour);
-    const QString copyHint = QStringLiteral(
-        "Right-click to copy the value (Ctrl+Shift+C) or the value with its estimate "
-        "(Ctrl+Shift+E).");
+    const QString copyHint =
+        QStringLiteral(
+            "Right-click to copy the value (Ctrl+Shift+C) or the value with its estimate "
+            "(Ctrl+Shift+E)") +
+        (Proving.available ? QStringLiteral(", or to prove it (Ctrl+Shift+P).")
+                           : QStringLiteral("; proving is not available in this build."));
+    // Where the grid does not resolve f, while the result is current.
+    const QString places =
+        note.isEmpty() && !UnresolvedText.isEmpty() ? "\n" + UnresolvedText : QString();
     QString line;
     QString detail;
     if (!RegionRefusal.isEmpty()) {
@@ -363,22 +473,39 @@ void TMain::ShowResultState() {
         if (!note.isEmpty()) line += " The value shown is " + note + ".";
         detail = line;
         SetTextColour(ui->Estimate, kRefusalColour);
+    } else if (Proof) {
+        const QString proofNote = QString::fromStdString(ProofNote());
+        line = proofNote.isEmpty() ? Proof->line : Capitalised(proofNote) + ": " + Proof->line;
+        detail =
+            proofNote.isEmpty()
+                ? Proof->detail
+                : "Proven " + proofNote + ", not for the fields as they are now.\n" + Proof->detail;
+        if (Computed)
+            detail +=
+                "\nThe grid's value: " +
+                (note.isEmpty() ? EstimateLineText : Capitalised(note) + ": " + EstimateLineText) +
+                places;
+        SetTextColour(ui->Estimate, !proofNote.isEmpty() ? kStaleColour
+                                    : Proof->refused     ? kRefusalColour
+                                                         : text);
     } else if (Computed) {
         line = note.isEmpty() ? EstimateLineText : Capitalised(note) + ": " + EstimateLineText;
         detail = note.isEmpty() ? EstimateDetailText
                                 : "Computed " + note + ", not for the fields as they are now.\n" +
                                       EstimateDetailText;
+        detail += places;
         SetTextColour(ui->Estimate, note.isEmpty() ? text : kStaleColour);
     } else {
         detail = QStringLiteral(
             "What the result is worth: its error estimate, after each "
             "calculation.");
     }
-    ui->Estimate->setToolTip(Computed ? detail + "\n" + copyHint : detail);
+    ui->Estimate->setToolTip(Computed || Proof ? detail + "\n" + copyHint : detail);
     QString resultTip = QStringLiteral("The integral of f over B. ") + copyHint;
     if (!note.isEmpty()) resultTip = "Computed " + note + ".\n" + resultTip;
     ui->Result->setToolTip(resultTip);
     PlaceEstimateLine(line);
+    ShowMarks();
 }
 
 // Under the result where the line fits there; a longer line moves left, at most to the
@@ -418,6 +545,7 @@ void TMain::ShowRegionWindow() {
         RegionWin->PlaceBeside(this);
     }
     RegionWin->Follow(Fields());
+    ShowMarks();
     // The keyboard stays here, even where the platform activates every new window.
     const bool active = isActiveWindow();
     RegionWin->show();

@@ -13,6 +13,8 @@
 #include "integration/Calculation.h"
 #include "integration/RegionIntegration.h"
 #include "platform/qt/MessagePump.h"
+#include "proof/Prove.h"
+#include "window/Prover.h"
 #include "window/RegionWindow.h"
 
 class QAction;
@@ -42,6 +44,9 @@ class TMain : public QWidget {
     void x1Exit(QObject* Sender);
     void UpDown1Changing(QObject* Sender, bool& AllowChange);
     void Button2Click(QObject* Sender);
+    // The proven enclosure of the integral for the formula and corners shown, with the
+    // gauge; it ends early when the window is closed.
+    void ProveClick(QObject* Sender);
 
     // The integral of the held formula over the region the corners describe, moving
     // the gauge and pumping messages.
@@ -59,7 +64,12 @@ class TMain : public QWidget {
     void FollowRegion();
     void ScaleFonts();
     void CreateCopyActions();
+    void CreateProveAction();
+    void ShowActionsMenu(QWidget* widget, const QPoint& at);
     void SetToolTips();
+    void ShowMarks();
+    std::string ProofNote() const;
+    QString LineForCopy() const;
     void ShowResult(const quadint::RegionIntegral& integral, const quadint::CalculationInput& input,
                     char separator);
     void ShowResultState();
@@ -93,6 +103,8 @@ class TMain : public QWidget {
     // clipboard (with what it was computed for, when the fields show something else).
     QAction* CopyValue = nullptr;
     QAction* CopyValueWithEstimate = nullptr;
+    QAction* ProveEntry = nullptr;
+    quadint::Prover Proving = quadint::CurrentProver();  // as it was when the window was made
     // What the shown result was computed for: the formula's text and the converted
     // fields; none before the first result.
     struct ComputedFrom {
@@ -104,6 +116,20 @@ class TMain : public QWidget {
     // line cut short.
     QString EstimateLineText;
     QString EstimateDetailText;
+    // Where the shown result's grid does not resolve f: the tooltip's list and the
+    // picture's marks; empty, none, where it does.
+    QString UnresolvedText;
+    std::optional<RegionWindow::Marks> ResultMarks;
+    // The last proof, with the formula and corner texts it was made for (a proof reads
+    // the corners' decimals exactly, so they are compared as typed). It stays while they
+    // are shown, through calculations; edited, it turns grey and says what it was for.
+    struct ProofShown {
+        QString formula;
+        quadint::FieldTexts fields;  // the corners; the counts are not used
+        QString line, detail;
+        bool refused = false;
+    };
+    std::optional<ProofShown> Proof;
     // A region refused by a calculation that leaving a field started (no box for those):
     // shown in the estimate line until the next calculation.
     QString RegionRefusal;

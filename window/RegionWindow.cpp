@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QtMath>
 #include <algorithm>
+#include <utility>
 
 #include "picture/RegionPicture.h"
 #include "platform/Conversions.h"
@@ -16,6 +17,13 @@ namespace {
 
 constexpr QSize kPreferredSize(480, 380);
 constexpr int kTitleBar = 30;  // device pixels, a generous title bar
+
+bool SameInput(const quadint::CalculationInput& a, const quadint::CalculationInput& b) {
+    const quadint::Corners &p = a.corners, &q = b.corners;
+    return p.x1 == q.x1 && p.y1 == q.y1 && p.x2 == q.x2 && p.y2 == q.y2 && p.x3 == q.x3 &&
+           p.y3 == q.y3 && p.x4 == q.x4 && p.y4 == q.y4 && a.XCount == b.XCount &&
+           a.YCount == b.YCount;
+}
 
 }  // namespace
 
@@ -62,13 +70,24 @@ void RegionWindow::Follow(const quadint::FieldTexts& fields) {
     update();
 }
 
+void RegionWindow::ShowMarks(std::optional<Marks> marks) {
+    Marked = std::move(marks);
+    update();
+}
+
+bool RegionWindow::ShowsMarks() const {
+    return Input && Marked && !Marked->cells.spans.empty() && SameInput(*Input, Marked->input);
+}
+
 void RegionWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (Input)
-        quadint::picture::PaintRegion(painter, rect(), *Input,
-                                      {.decimalSeparator = Separator, .note = NoteText});
-    else
+    if (Input) {
+        quadint::picture::PaintRegion(
+            painter, rect(), *Input, {.decimalSeparator = Separator, .note = NoteText},
+            ShowsMarks() ? Marked->cells : quadint::picture::UnresolvedMarks{});
+    } else {
         quadint::picture::PaintNote(painter, rect(), NoteText);
+    }
 }
 
 void RegionWindow::keyPressEvent(QKeyEvent* event) {

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "integration/Calculation.h"
+#include "picture/RegionPicture.h"
 
 class RegionWindow : public QWidget {
     Q_OBJECT
@@ -23,9 +26,19 @@ class RegionWindow : public QWidget {
     // below, to the right, above or to the left, shrunk where the room is small.
     void PlaceBeside(const QWidget* owner);
 
+    // The cells where a result's grid does not resolve f, for the input it was computed
+    // for: hatched while the picture shows that input. None: no marks.
+    struct Marks {
+        quadint::CalculationInput input;
+        quadint::picture::UnresolvedMarks cells;
+    };
+    void ShowMarks(std::optional<Marks> marks);
+
     // What the picture shows: the last input that converted, and the note under it.
     const std::optional<quadint::CalculationInput>& Shown() const { return Input; }
     const std::string& Note() const { return NoteText; }
+    // Whether it hatches cells.
+    bool ShowsMarks() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,5 +47,6 @@ class RegionWindow : public QWidget {
   private:
     std::optional<quadint::CalculationInput> Input;
     std::string NoteText;
+    std::optional<Marks> Marked;
     char Separator = '.';
 };

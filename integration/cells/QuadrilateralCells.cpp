@@ -484,7 +484,8 @@ long double QuadrilateralCells::NotSmoothAt(std::size_t index, const GridSpec& g
 }
 
 long double QuadrilateralCells::UnresolvedAt(std::size_t index, const GridSpec& grid, int level,
-                                             Box* where, bool* any, long double* nu) const {
+                                             Box* where, bool* any, long double* nu,
+                                             CellEvidence::Level* listed) const {
     const Block& b = blocks_[index];
     const Spacing h = At(grid, level, b);
     long double blockNu = 0;
@@ -495,7 +496,7 @@ long double QuadrilateralCells::UnresolvedAt(std::size_t index, const GridSpec& 
     if (descend) {
         long double sum = 0;
         for (std::int64_t c = b.child; c < b.child + b.children; ++c)
-            sum += UnresolvedAt(static_cast<std::size_t>(c), grid, level, where, any, nu);
+            sum += UnresolvedAt(static_cast<std::size_t>(c), grid, level, where, any, nu, listed);
         return sum;
     }
     // Not smooth (counted apart) or where the integral may not exist (a warning of its own).
@@ -503,6 +504,10 @@ long double QuadrilateralCells::UnresolvedAt(std::size_t index, const GridSpec& 
     *any = true;
     *where = Union(*where, b.s.where);
     *nu = std::max(*nu, blockNu);
+    if (listed->spans.size() < kKeptSpans)
+        listed->spans.push_back({0, U(b.i0), U(b.i1), V(b.j0), V(b.j1), b.s.where.x0, b.s.where.x1,
+                                 b.s.where.y0, b.s.where.y1});
+    ++listed->spanCount;
     return BoundAt(index, grid, level);
 }
 
@@ -530,7 +535,7 @@ CellEvidence QuadrilateralCells::Evidence(const GridSpec& grid) const {
         bool any = false;
         long double nu = 0;
         CellEvidence::Level& level = e.levels[static_cast<std::size_t>(k)];
-        level.unresolved = UnresolvedAt(0, grid, k, &box, &any, &nu);
+        level.unresolved = UnresolvedAt(0, grid, k, &box, &any, &nu, &level);
         if (any) {
             level.where = PlaceOf(box);
             level.nodesPerPeriod = nu > 0 ? 2 * kPi / nu : kNoBound;

@@ -106,7 +106,7 @@ class QuadrilateralCells {
     long double NotSmoothAt(std::size_t index, const GridSpec& grid, std::size_t* worst,
                             long double* worstBound) const;
     long double UnresolvedAt(std::size_t index, const GridSpec& grid, int level, Box* where,
-                             bool* any, long double* nu) const;
+                             bool* any, long double* nu, CellEvidence::Level* listed) const;
     Place PlaceOf(const Box& box) const;
 
     const CellProgram& program_;

@@ -223,7 +223,7 @@ class RegionEstimateTest : public QObject, WindowUnderTest {
     void resultMenuCopiesTheValue() {
         QAction* value = Action("Copy value");
         QAction* withEstimate = Action("Copy value with estimate");
-        QCOMPARE(Control<QLabel>("Result")->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(Control<QLabel>("Result")->contextMenuPolicy(), Qt::CustomContextMenu);
         QVERIFY(!value->isEnabled() && !withEstimate->isEnabled());
 
         Control("Function")->setText("x*x");
