@@ -31,19 +31,27 @@ The window:
   X, Y count      grid intervals along each direction, at least 1; the spin buttons
                   and the Up and Down keys step them from 1 to 32000
   the result      after "dydx =", and under it the error estimate with the
-                  extrapolated value (its tooltip gives the levels behind it); while
-                  the fields differ from those it was computed for, it is grey and
-                  the line under it says for what it was computed
+                  extrapolated value (its tooltip gives the levels behind it, and
+                  where the grid does not resolve f the cells, which the picture of
+                  B hatches); while the fields differ from those it was computed
+                  for, it is grey and the line under it says for what it was
+                  computed
   F2              the picture of B (also in the integral sign's context menu)
   Ctrl+Shift+C    copy the value (also in the result's context menu)
   Ctrl+Shift+E    copy the value with its estimate
+  Ctrl+Shift+P    prove: an enclosure [lower, upper] that contains the exact
+                  integral, to 1E-10 relative within 10 seconds, shown in the line
+                  under the result as midpoint +- radius [lower, upper] (also in
+                  the result's context menu; disabled where quadint was built
+                  without the Arb library); closing the window stops it
 
 Keys: Enter calculates, or quits while "Quit" has the focus; Esc quits. Leaving a
 corner or count field and each press of a spin button calculate too. While a
-calculation runs the window ignores the mouse and the keyboard; closing it ends the
-calculation and the program. Errors appear in a message box; only corners not in
-order around B, met on leaving a field, are shown without one, in the line under the
-result and in the picture of B.
+calculation or a proof runs the window ignores the mouse and the keyboard; closing it
+ends the calculation or the proof and the program. Errors appear in a message box;
+only corners not in order around B, met on leaving a field, are shown without one, in
+the line under the result and in the picture of B, and so is a proof's finding that
+the integral may not exist.
 
 The region B: corners whose turns all agree (a convex B, either way round, or a
 triangle, repeated or collinear corners) are integrated as they are; a non-convex B

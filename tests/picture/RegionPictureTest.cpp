@@ -167,6 +167,91 @@ TEST(RegionPicture, NonConvexShowsBothTrianglesTheDiagonalAndNoFold) {
     EXPECT_EQ(outside, 0);
 }
 
+// The hatching's colour, blended or not, and not the light tint under it.
+bool Purplish(QRgb c) {
+    return qRed(c) > qGreen(c) + 30 && qBlue(c) > qGreen(c) + 30;
+}
+
+int CountPurplish(const QImage& image, const std::function<bool(QPointF)>& where) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += Purplish(image.pixel(x, y)) && where(QPointF(x + 0.5, y + 0.5));
+    return n;
+}
+
+Rendered RenderMarked(const CalculationInput& input, const UnresolvedMarks& marks) {
+    Rendered r{QImage(kFileSize, QImage::Format_RGB32), {}};
+    r.image.fill(Qt::white);
+    QPainter painter(&r.image);
+    r.drawn = PaintRegion(painter, QRectF(QPointF(0, 0), kFileSize), input, {}, marks);
+    return r;
+}
+
+TEST(RegionPicture, UnresolvedCellsAreHatchedWhereTheyMapWithALegend) {
+    // On the default square u runs from P1 down to P2 and v from P1 towards P4: this
+    // span is the plane's x 0.5 to 1, y -0.5 to 0.
+    const UnresolvedMarks marks{{{0, 0, 0.5, -1, -0.5, 0.5, 1, -0.5, 0}}, 1};
+    const Rendered r = RenderMarked({{1, 1, 1, -1, -1, -1, -1, 1}, 10, 10}, marks);
+    const auto& c = r.drawn.corners;  // P1 = (1, 1), P3 = (-1, -1)
+    const auto pixel = [&](double x, double y) {
+        return QPointF(c[2].x() + (x + 1) / 2 * (c[0].x() - c[2].x()),
+                       c[2].y() + (y + 1) / 2 * (c[0].y() - c[2].y()));
+    };
+    ASSERT_EQ(r.drawn.marked.size(), 1u);
+    const QRectF expected = QRectF(pixel(0.5, 0), pixel(1, -0.5)).normalized();
+    const QRectF drawn = r.drawn.marked[0].boundingRect();
+    EXPECT_NEAR(drawn.left(), expected.left(), 1);
+    EXPECT_NEAR(drawn.right(), expected.right(), 1);
+    EXPECT_NEAR(drawn.top(), expected.top(), 1);
+    EXPECT_NEAR(drawn.bottom(), expected.bottom(), 1);
+    // Hatched inside, nothing of it elsewhere in the plot.
+    const QRectF inner = expected.adjusted(3, 3, -3, -3);
+    EXPECT_GT(CountPurplish(r.image, [&](QPointF p) { return inner.contains(p); }),
+              inner.width() * inner.height() / 20);
+    const QRectF outer = expected.adjusted(-3, -3, 3, 3);
+    EXPECT_EQ(
+        CountPurplish(r.image,
+                      [&](QPointF p) { return r.drawn.plot.contains(p) && !outer.contains(p); }),
+        0);
+    ASSERT_EQ(r.drawn.caption.size(), 3);
+    EXPECT_EQ(r.drawn.caption[2], "Hatched: where the grid does not resolve f (1 block of cells).");
+    ASSERT_FALSE(r.drawn.legendSwatch.isEmpty());
+    const QRectF swatch = r.drawn.legendSwatch;
+    EXPECT_GT(CountPurplish(r.image, [&](QPointF p) { return swatch.contains(p); }), 5);
+    EXPECT_LT(swatch.bottom(), r.drawn.plot.top());
+
+    // Without marks: no legend, no hatching; the picture is as before.
+    const Rendered plain = Render({{1, 1, 1, -1, -1, -1, -1, 1}, 10, 10});
+    EXPECT_EQ(plain.drawn.caption.size(), 2);
+    EXPECT_TRUE(plain.drawn.legendSwatch.isEmpty());
+    EXPECT_EQ(CountPurplish(plain.image, [](QPointF) { return true; }), 0);
+}
+
+TEST(RegionPicture, MarksOfTheSecondTriangleAndOfMoreCellsThanKept) {
+    // The dart split at P3: the second triangle is P3, P2, P1.
+    const UnresolvedMarks marks{{{1, -1, 1, -1, 1, 0, 0, 0, 0}, {7, -1, 1, -1, 1, 0, 0, 0, 0}},
+                                300};
+    const Rendered r = RenderMarked({{0, 0, 4, 0, 1, 1, 0, 4}, 10, 10}, marks);
+    const auto& c = r.drawn.corners;
+    ASSERT_EQ(r.drawn.marked.size(), 1u);  // the part that is not there is left out
+    const QPolygonF& t = r.drawn.marked[0];
+    const std::array<QPointF, 4> want{c[2], c[1], c[0], c[0]};
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_NEAR(t[static_cast<int>(k)].x(), want[k].x(), 1) << k;
+        EXPECT_NEAR(t[static_cast<int>(k)].y(), want[k].y(), 1) << k;
+    }
+    EXPECT_TRUE(r.drawn.caption.contains(
+        "Hatched: where the grid does not resolve f (300 blocks of cells, the first 2 drawn)."));
+}
+
+TEST(RegionPicture, ACrossedRegionHasNoMarks) {
+    const UnresolvedMarks marks{{{0, -1, 1, -1, 1, 0, 0, 0, 0}}, 1};
+    const Rendered r = RenderMarked({{1, 1, -3, -1, -1, -1, -1, 1}, 10, 10}, marks);
+    EXPECT_TRUE(r.drawn.marked.empty());
+    EXPECT_TRUE(r.drawn.legendSwatch.isEmpty());
+}
+
 TEST(RegionPicture, CrossedHighlightsTheCrossingSidesAndNamesTheRefusal) {
     // P2P3 and P4P1 cross at (1, 1).
     const CalculationInput input{{0, 0, 2, 0, 0, 2, 2, 2}, 10, 10};
@@ -276,6 +361,15 @@ TEST_F(PictureFiles, SvgParsesAndPngLoadsAtTheirSize) {
         ASSERT_TRUE(image.load(QString::fromStdString(Path(name)), "PNG")) << name;
         EXPECT_EQ(image.size(), kFileSize);
     }
+}
+
+TEST(RegionPicture, TheSvgCarriesTheMarks) {
+    const UnresolvedMarks marks{{{0, 0, 0.5, -1, -0.5, 0.5, 1, -0.5, 0}}, 1};
+    const CalculationInput square{{1, 1, 1, -1, -1, -1, -1, 1}, 10, 10};
+    const QByteArray svg = EncodeRegionPicture(PictureFormat::Svg, square, {}, kFileSize, marks);
+    EXPECT_TRUE(svg.toLower().contains("#862e9c"));
+    EXPECT_TRUE(svg.contains("Hatched: where the grid does not resolve f"));
+    EXPECT_FALSE(EncodeRegionPicture(PictureFormat::Svg, square).toLower().contains("#862e9c"));
 }
 
 TEST_F(PictureFiles, AnExistingFileIsReplacedWhole) {

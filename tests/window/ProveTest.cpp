@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -336,6 +337,23 @@ class ProveTest : public QObject, WindowUnderTest {
         QCOMPARE(Line()->text(), line);
         QVERIFY(Line()->toolTip().contains("proving is not available in this build"));
         QVERIFY(errors.isEmpty());
+
+        // The result's menu holds it, disabled, and shows its tooltip.
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QMenu* menu = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+            if (!menu) return;
+            const QList<QAction*> entries = menu->actions();
+            seen = menu->toolTipsVisible() &&
+                   std::any_of(entries.begin(), entries.end(),
+                               [](QAction* a) { return a->text() == "Prove" && !a->isEnabled(); });
+            menu->close();
+        });
+        QLabel* result = Control<QLabel>("Result");
+        emit result->customContextMenuRequested(QPoint(2, 2));
+        QVERIFY(seen);
     }
 };
 
