@@ -54,7 +54,7 @@ struct CellEvidence {
         long double unresolved = 0;
         std::optional<Place> where;             // the worst of those cells
         long double nodesPerPeriod = kNoBound;  // the grid's nodes per period of f there
-        std::vector<CellSpan> spans;            // those cells, the first kKeptSpans of them
+        std::vector<CellSpan> spans{};          // those cells, the first kKeptSpans of them
         std::uint64_t spanCount = 0;            // ... and how many there are
     };
     std::vector<Level> levels;  // [k]: level k, 0 the finest grid
@@ -84,7 +84,7 @@ struct CellVerdict {
     bool resolved = true;
     int levelsBacked = 0;  // levels the cells back (the estimate used no coarser one)
     std::optional<Place> unresolvedWhere;
-    std::vector<CellSpan> unresolvedSpans;  // the cells of unresolvedWhere (see Level)
+    std::vector<CellSpan> unresolvedSpans{};  // the cells of unresolvedWhere (see Level)
     std::uint64_t unresolvedSpanCount = 0;
     long double nodesPerPeriod = kNoBound;
     CellIssue notSmooth = CellIssue::None;  // the estimate was made as for a non-smooth f

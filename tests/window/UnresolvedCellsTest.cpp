@@ -8,8 +8,13 @@
 #include <QRegularExpression>
 #include <QtTest>
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
+#include "formula/Valfxy.h"
+#include "integration/Estimate.h"
+#include "integration/RegionIntegration.h"
+#include "integration/fast/Integrate.h"
 #include "picture/RegionPicture.h"
 #include "tests/window/WindowUnderTest.h"
 #include "window/MainFrm.h"
@@ -141,6 +146,42 @@ class UnresolvedCellsTest : public QObject, WindowUnderTest {
         QVERIFY(!Line()->text().contains("not resolved"));
         QVERIFY(!Line()->toolTip().contains("Where the grid does not resolve f"));
         QVERIFY(!Region()->ShowsMarks());
+    }
+
+    // A non-convex B: the cells of its second triangle are drawn over that triangle. Each
+    // cell's span of the parameter square, mapped by its triangle, lands in the box the
+    // analysis gives it, and the cells at the peak belong to the second triangle.
+    void theSecondTrianglesCellsAreItsOwn() {
+        // The dart split at P3 = (1, 1): the second triangle is P3, P2 = (4, 0), P1 = (0, 0).
+        const quadint::Corners dart{0, 0, 4, 0, 1, 1, 0, 4};
+        Valfxy::ElemDrzewa* tree = nullptr;
+        Valfxy::SkladniaFun("1+100*EXP(-20000*((X-2)*(X-2)+(Y-0.4)*(Y-0.4)))", tree);
+        const quadint::RegionIntegral integral = quadint::IntegrateRegion(
+            tree, 16, 16, dart, [](std::uint64_t) {}, [] {});
+        Valfxy::UsunFun(tree);
+        const quadint::ErrorEstimate e = quadint::EstimateRegionError(integral);
+        QVERIFY(e.cells.checked && !e.cells.resolved);
+        QVERIFY(!e.cells.unresolvedSpans.empty());
+        // Triangle k's corners in the order the integration maps them: (r, side, o, o).
+        const QPointF r(1, 1), o(0, 0), sides[2] = {QPointF(0, 4), QPointF(4, 0)};
+        bool peak = false;
+        for (const quadint::CellSpan& s : e.cells.unresolvedSpans) {
+            QVERIFY(s.part == 0 || s.part == 1);
+            const QPointF side = sides[s.part];
+            const auto map = [&](double u, double v) {
+                return (r * (1 - u) * (1 - v) + side * (1 + u) * (1 - v) + o * (1 + u) * (1 + v) +
+                        o * (1 - u) * (1 + v)) /
+                       4;
+            };
+            for (const double u : {double(s.u0), double(s.u1)})
+                for (const double v : {double(s.v0), double(s.v1)}) {
+                    const QPointF p = map(u, v);
+                    QVERIFY(p.x() >= double(s.x0) - 1e-9 && p.x() <= double(s.x1) + 1e-9);
+                    QVERIFY(p.y() >= double(s.y0) - 1e-9 && p.y() <= double(s.y1) + 1e-9);
+                }
+            if (s.x0 <= 2 && 2 <= s.x1 && s.y0 <= 0.4 && 0.4 <= s.y1 && s.part == 1) peak = true;
+        }
+        QVERIFY(peak);
     }
 
     // Opened after the calculation, the picture has the marks from the start.
