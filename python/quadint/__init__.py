@@ -31,16 +31,18 @@ the builtin exception of the same kind; ValueError and TypeError for bad argumen
 Ctrl-C (KeyboardInterrupt) stops a long integration.
 """
 
-from ._errors import Error, FloatingPointError, RegionError, SyntaxError
-from ._quadint import Formula, Result, compile, integrate
+from ._errors import Error, FloatingPointError, NoIntegralError, RegionError, SyntaxError
+from ._quadint import Formula, Result, compile, integrate, proof_available
 
 __all__ = [
     "integrate",
     "compile",
+    "proof_available",
     "Formula",
     "Result",
     "Error",
     "SyntaxError",
     "RegionError",
     "FloatingPointError",
+    "NoIntegralError",
 ]
