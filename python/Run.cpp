@@ -83,6 +83,15 @@ Result RunAdaptive(Valfxy::ElemDrzewa* tree, const Request& request, const SetGa
     return result;
 }
 
+// Every core unless told otherwise, but one thread for a grid that one thread
+// finishes in about the time it takes to start the others (tens of microseconds); the
+// value is the same bits for any number of threads.
+inline constexpr std::uint64_t kOneThreadBelow = 2048;  // nodes
+unsigned ThreadsFor(unsigned threads, std::uint64_t XCount, std::uint64_t YCount) {
+    if (threads != 0 || XCount >= kOneThreadBelow || YCount >= kOneThreadBelow) return threads;
+    return (XCount + 1) * (YCount + 1) < kOneThreadBelow ? 1 : 0;
+}
+
 }  // namespace
 
 Result Run(Valfxy::ElemDrzewa* tree, const Request& request, const SetGaugeFn& setGauge,
@@ -94,8 +103,9 @@ Result Run(Valfxy::ElemDrzewa* tree, const Request& request, const SetGaugeFn& s
     result.rule = rule;
     if (rule == Rule::Trapezoid && !request.tolerance) {
         const auto [XCount, YCount] = request.counts.value_or(kDefaultCounts);
-        const RegionIntegral integral = IntegrateRegion(tree, XCount, YCount, request.corners,
-                                                        setGauge, processMessages, request.threads);
+        const RegionIntegral integral =
+            IntegrateRegion(tree, XCount, YCount, request.corners, setGauge, processMessages,
+                            ThreadsFor(request.threads, XCount, YCount));
         result.value = integral.value;
         result.estimate = EstimateRegionError(integral);
         result.error = result.estimate.error;
