@@ -86,9 +86,7 @@ Result IntegrateWith(Formula& formula, py::handle corners, py::handle counts,
     const Region region = ClassifyRegion(request.corners);
     if (region.kind == RegionKind::Crossed) RaiseRegionError(CrossedRegionMessage(region));
 
-    if (request.prove && !ProofAvailable())
-        throw std::runtime_error(
-            "proving is not available: this quadint was built without the Arb library");
+    const ProveEntry prove = request.prove ? LoadProof() : nullptr;
 
     Callbacks callbacks(progress);
     Result result;
@@ -101,7 +99,7 @@ Result IntegrateWith(Formula& formula, py::handle corners, py::handle counts,
                 // The proof's gauge moves every twentieth of a second at most: each call
                 // is a chance for Ctrl-C.
                 ProofAnswer answer =
-                    RunProof(formula.compiled(), request, callbacks.Gauge(kEveryGaugeCall));
+                    RunProof(prove, formula.compiled(), request, callbacks.Gauge(kEveryGaugeCall));
                 result = std::move(answer.result);
                 noIntegral = answer.noIntegral;
             } else {
@@ -158,7 +156,8 @@ integration or evaluation at a time.)")
     m.attr("Formula").attr("__module__") = "quadint";
     m.attr("Result").attr("__module__") = "quadint";
 
-    m.def("proof_available", &ProofAvailable, R"(proof_available()
+    m.def(
+        "proof_available", [] { return ProofAvailable(); }, R"(proof_available()
 --
 
 Whether this build proves (prove=True): it needs the Arb library.)");
