@@ -35,8 +35,8 @@ corners: the four corners (x, y) in order around B, clockwise or counter-clockwi
     str is read as quadint-cli reads a coordinate, to the nearest 80-bit value.
 counts: (XCOUNT, YCOUNT), the grid intervals along each direction, each at least 1;
     default (10, 10), or (16, 16) as the start of a tolerance run.
-threads: 1 to 256, or 0 for every core (a fixed trapezoid grid, the adaptive rule
-    and a proof use them; the refinement takes one).
+threads: 1 to 256, or 0 for every core (a fixed trapezoid grid of 2,048 nodes or
+    more, the adaptive rule and a proof use them; the refinement takes one).
 tol: refine until the estimated error of the value is at most tol x |value| (or
     abs_tol, if larger): the counts double, only the new nodes are evaluated, until
     the estimate meets it or the next grid would pass max_nodes evaluations (default
