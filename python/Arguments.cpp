@@ -3,9 +3,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Conversions.h"
+#include "platform/Cp1250.h"
 #include "platform/Exceptions.h"
 #include "python/Errors.h"
 #include "python/Text.h"
@@ -14,17 +16,6 @@ namespace py = pybind11;
 
 namespace quadint::python {
 namespace {
-
-// The rules by the names quadint-cli's --rule takes.
-struct NamedRule {
-    const char* name;
-    Rule rule;
-};
-constexpr std::array kRules{
-    NamedRule{"trapezoid", Rule::Trapezoid},
-    NamedRule{"cc", Rule::ClenshawCurtis},
-    NamedRule{"clenshaw-curtis", Rule::ClenshawCurtis},
-};
 
 inline constexpr std::uint64_t kMaxThreads = 256;
 
@@ -88,26 +79,61 @@ std::uint64_t ReadWhole(py::handle v, const std::string& what, std::uint64_t lea
     return u;
 }
 
-// A finite number, at least 0 (or greater than 0 unless zeroAllowed).
-long double ReadTolerance(py::handle v, const std::string& what, bool zeroAllowed) {
+// A finite number, at least 0 (or greater than 0 unless zeroAllowed); `example` ends
+// the message.
+long double ReadPositive(py::handle v, const std::string& what, bool zeroAllowed,
+                         const char* example = "1e-10") {
     if (IsText(v) || !PyNumber_Check(v.ptr()))
         throw py::type_error(what + " must be a number, not " + TypeName(v));
     const double d = PyFloat_AsDouble(v.ptr());
     if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
     if (!std::isfinite(d) || d < 0 || (d == 0 && !zeroAllowed))
         throw py::value_error(what + " must be a " + (zeroAllowed ? "non-negative" : "positive") +
-                              " number such as 1e-10, not " + py::repr(v).cast<std::string>());
+                              " number such as " + example + ", not " +
+                              py::repr(v).cast<std::string>());
     return d;
 }
 
-Rule ReadRule(py::handle v) {
+std::optional<Rule> ReadRule(py::handle v) {
+    if (v.is_none()) return std::nullopt;
     if (PyUnicode_Check(v.ptr())) {
-        const std::string name = Utf8(v);
-        for (const NamedRule& r : kRules)
-            if (name == r.name) return r.rule;
+        if (const std::optional<Rule> rule = RuleNamed(Utf8(v))) return rule;
     }
-    throw py::value_error("rule must be 'trapezoid' or 'cc' (Clenshaw-Curtis), not " +
-                          py::repr(v).cast<std::string>());
+    throw py::value_error(
+        "rule must be 'trapezoid', 'cc' (Clenshaw-Curtis), 'adaptive' or None, not " +
+        py::repr(v).cast<std::string>());
+}
+
+bool ReadFlag(py::handle v, const std::string& what) {
+    if (!PyBool_Check(v.ptr()))
+        throw py::type_error(what + " must be True or False, not " + TypeName(v));
+    return v.ptr() == Py_True;
+}
+
+// A coordinate as an exact decimal text for a proof: a str as written, an int in full,
+// any other number by the exact value of the float it converts to (every float is a
+// finite decimal), in the fields' syntax ('.', E for the exponent).
+std::string ExactText(py::handle v) {
+    if (PyUnicode_Check(v.ptr())) return platform::Utf8ToCp1250(Utf8(v));
+    if (PyLong_Check(v.ptr()) && !PyBool_Check(v.ptr())) return py::str(v).cast<std::string>();
+    const py::object decimal = py::module_::import("decimal").attr("Decimal");
+    return py::str(decimal(py::float_(PyFloat_AsDouble(v.ptr())))).cast<std::string>();
+}
+
+FieldTexts ReadCornerTexts(py::handle corners) {
+    const py::list points = py::reinterpret_steal<py::list>(PySequence_List(corners.ptr()));
+    if (!points) throw py::error_already_set();
+    std::string texts[8];
+    for (std::size_t k = 0; k < 4; ++k) {
+        const py::list xy = py::reinterpret_steal<py::list>(PySequence_List(points[k].ptr()));
+        if (!xy) throw py::error_already_set();
+        texts[2 * k] = ExactText(xy[0]);
+        texts[2 * k + 1] = ExactText(xy[1]);
+    }
+    FieldTexts f;
+    f.x1 = texts[0], f.y1 = texts[1], f.x2 = texts[2], f.y2 = texts[3];
+    f.x3 = texts[4], f.y3 = texts[5], f.x4 = texts[6], f.y4 = texts[7];
+    return f;
 }
 
 }  // namespace
@@ -134,11 +160,26 @@ Request ReadRequest(py::handle corners, py::handle counts, const Keywords& k) {
     }
     r.threads = static_cast<unsigned>(ReadWhole(k.threads, "threads", 0, kMaxThreads));
     r.rule = ReadRule(k.rule);
-    if (!k.tol.is_none()) r.tolerance = ReadTolerance(k.tol, "tol", false);
-    if (!k.absTol.is_none()) r.absoluteTolerance = ReadTolerance(k.absTol, "abs_tol", true);
+    if (!k.tol.is_none()) r.tolerance = ReadPositive(k.tol, "tol", false);
+    if (!k.absTol.is_none()) r.absoluteTolerance = ReadPositive(k.absTol, "abs_tol", true);
     if (!k.maxNodes.is_none()) r.maxNodes = ReadWhole(k.maxNodes, "max_nodes", 1, UINT64_MAX);
+    r.prove = ReadFlag(k.prove, "prove");
+    if (!k.maxSeconds.is_none())
+        r.maxSeconds = ReadPositive(k.maxSeconds, "max_seconds", false, "10");
+    if (r.prove) {
+        // A proof chooses its own cells: the grid's arguments mean nothing to it.
+        if (r.counts || r.rule || !k.maxNodes.is_none())
+            throw py::value_error(
+                "counts, rule and max_nodes do not go with prove=True (see max_seconds)");
+        r.cornerTexts = ReadCornerTexts(corners);
+        return r;
+    }
     if (!r.tolerance && (!k.absTol.is_none() || !k.maxNodes.is_none()))
         throw py::value_error("abs_tol and max_nodes go with tol");
+    if (r.maxSeconds) throw py::value_error("max_seconds goes with prove=True");
+    if (r.rule == Rule::Adaptive && !r.tolerance)
+        throw py::value_error(
+            "rule='adaptive' chooses its own cells until a tolerance is met: it goes with tol");
     return r;
 }
 

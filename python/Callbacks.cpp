@@ -11,20 +11,19 @@ namespace {
 // progress is reported at most this often.
 constexpr std::chrono::milliseconds kInterval(50);
 // The clock is read once per this many pump calls (100 nodes each): a read costs about
-// as much as a few nodes of a cheap formula. A gauge call counts for more: the
-// tolerance runs make no pump calls, only a gauge call per 1/10000 of a grid.
-constexpr std::uint64_t kCallsPerClockRead = 64;
-constexpr std::uint64_t kGaugeCallWeight = 16;
+// as much as a few nodes of a cheap formula. A gauge call counts for more (Callbacks.h):
+// the tolerance runs make no pump calls.
+constexpr std::uint64_t kCallsPerClockRead = kEveryGaugeCall;
 
 }  // namespace
 
 Callbacks::Callbacks(py::object progress)
     : progress_(std::move(progress)), next_(std::chrono::steady_clock::now() + kInterval) {}
 
-SetGaugeFn Callbacks::Gauge() {
-    return [this](std::uint64_t position) {
+SetGaugeFn Callbacks::Gauge(std::uint64_t weight) {
+    return [this, weight](std::uint64_t position) {
         position_ = position;
-        Poll(kGaugeCallWeight);
+        Poll(weight);
     };
 }
 

@@ -15,6 +15,11 @@
 
 namespace quadint::python {
 
+// A tolerance run calls its gauge once per 1/10000 of a grid; a proof's gauge moves at
+// most every twentieth of a second, and each of its calls reads the clock.
+inline constexpr std::uint64_t kGaugeCallWeight = 16;
+inline constexpr std::uint64_t kEveryGaugeCall = 64;
+
 // Thrown out of the engine when Python has an error to raise; the error waits in the
 // calling thread's error indicator (RaiseStopped raises it).
 struct Stopped {};
@@ -26,7 +31,8 @@ class Callbacks {
     explicit Callbacks(pybind11::object progress);
 
     // For the engine, called without the GIL on the calling thread.
-    SetGaugeFn Gauge();
+    // `weight`: pump calls a gauge call counts for before the clock is read.
+    SetGaugeFn Gauge(std::uint64_t weight = kGaugeCallWeight);
     ProcessMessagesFn Pump();
     // A check between other work (n items done since the last one).
     void Poll(std::uint64_t n = 1);

@@ -53,6 +53,11 @@ void RaiseRegionError(std::string_view message) {
     Raise(type, type(platform::ErrorDisplayText(message)));
 }
 
+void RaiseNoIntegral(std::string_view reason) {
+    const py::object type = ErrorClass("NoIntegralError");
+    Raise(type, type(platform::ErrorDisplayText(reason)));
+}
+
 void RaiseFloatingPointError(const platform::EMathError& e,
                              std::optional<std::pair<double, double>> point) {
     const py::object type = ErrorClass("FloatingPointError");

@@ -29,6 +29,9 @@ std::string DisplayText(const platform::Exception& e);
 [[noreturn]] void RaiseFloatingPointError(const platform::EMathError& e,
                                           std::optional<std::pair<double, double>> point);
 
+// quadint.NoIntegralError: a proof found that the integral may not exist, and where.
+[[noreturn]] void RaiseNoIntegral(std::string_view reason);
+
 // Whatever the engine raises past the places that say more: an arithmetic fault as
 // quadint.FloatingPointError, any other refusal of the engine (a first grid over the
 // budget, a Clenshaw-Curtis grid too large) as ValueError.

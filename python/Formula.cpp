@@ -47,9 +47,9 @@ Formula::Formula(const py::str& text) : text_(text) {
     // line end there; a str can go on after one, and what followed would be dropped.
     if (utf8.find('\0') != std::string::npos)
         throw py::value_error("the formula holds a NUL character, which would end it there");
-    const std::string cp1250 = platform::Utf8ToCp1250(utf8);
+    cp1250_ = platform::Utf8ToCp1250(utf8);
     try {
-        tree_ = std::make_unique<Valfxy::OwnedTree>(cp1250);
+        tree_ = std::make_unique<Valfxy::OwnedTree>(cp1250_);
     } catch (const platform::EMathError& e) {
         RaiseFloatingPointError(e, std::nullopt);
     } catch (const platform::Exception& e) {

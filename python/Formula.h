@@ -23,6 +23,8 @@ class Formula {
     explicit Formula(const pybind11::str& text);
 
     const pybind11::str& text() const { return text_; }
+    // The text the compiler read (Windows-1250).
+    const std::string& compiled() const { return cp1250_; }
     Valfxy::ElemDrzewa* tree() const { return tree_->root(); }
 
     // The formula's exclusive use, for as long as the guard lives. Taken with the GIL
@@ -48,6 +50,7 @@ class Formula {
 
   private:
     pybind11::str text_;
+    std::string cp1250_;
     std::unique_ptr<Valfxy::OwnedTree> tree_;
     std::mutex mutex_;
     std::atomic<std::thread::id> user_{};

@@ -12,6 +12,7 @@
 #include "python/Callbacks.h"
 #include "python/Errors.h"
 #include "python/Formula.h"
+#include "python/Proof.h"
 #include "python/Result.h"
 #include "python/Run.h"
 
@@ -23,7 +24,8 @@ namespace {
 
 // The keywords after the counts, as the signature lines of the docstrings show them.
 constexpr const char* kKeywords =
-    "*, threads=0, tol=None, rule='trapezoid', max_nodes=None, abs_tol=None, progress=None";
+    "*, threads=0, tol=None, rule=None, max_nodes=None, abs_tol=None, prove=False, "
+    "max_seconds=None, progress=None";
 
 constexpr const char* kIntegrateDoc =
     R"(The integral of f over the quadrilateral B: a quadint.Result.
@@ -33,14 +35,24 @@ corners: the four corners (x, y) in order around B, clockwise or counter-clockwi
     str is read as quadint-cli reads a coordinate, to the nearest 80-bit value.
 counts: (XCOUNT, YCOUNT), the grid intervals along each direction, each at least 1;
     default (10, 10), or (16, 16) as the start of a tolerance run.
-threads: 1 to 256, or 0 for every core (a fixed trapezoid grid; the other runs
-    take one).
+threads: 1 to 256, or 0 for every core (a fixed trapezoid grid of 2,048 nodes or
+    more, the adaptive rule and a proof use them; the refinement takes one).
 tol: refine until the estimated error of the value is at most tol x |value| (or
     abs_tol, if larger): the counts double, only the new nodes are evaluated, until
     the estimate meets it or the next grid would pass max_nodes evaluations (default
     100,000,000). Result.converged says whether it was met.
-rule: 'trapezoid' (default) or 'cc', the Clenshaw-Curtis rule on the same mapped
-    square (for smooth f: far fewer nodes); without tol, one grid of the counts.
+rule: 'trapezoid', 'cc' (the Clenshaw-Curtis rule on the same mapped square; for
+    smooth f far fewer nodes) or 'adaptive' (cells split where f needs them, with
+    tol; the counts give the first partition, one cell per 20 intervals); None
+    (default): the rule quadint-cli takes without --rule. Without tol, one grid of
+    the counts.
+prove: enclose the exact integral in [Result.lower, Result.upper], proven by ball
+    arithmetic (the corners and the formula's numbers taken exactly: a str corner
+    as the decimal written, a float at its exact binary value, PI as pi), to a
+    width of tol x the smallest |value| inside (default 1e-10) or abs_tol, within
+    max_seconds (default 10). Result.proven says whether the width was met; the
+    enclosure holds either way. quadint.NoIntegralError when f is undefined on part
+    of B or may be unbounded inside it. Not with counts, rule or max_nodes.
 progress: a callable taking the fraction done, 0 to 1, called from this thread
     about 20 times a second during a long run and with 1.0 at its end; an exception
     it raises stops the integration and propagates.
@@ -50,8 +62,9 @@ the GIL is released meanwhile, and Ctrl-C (KeyboardInterrupt) stops it within ab
 a twentieth of a second.
 
 Raises quadint.SyntaxError, quadint.RegionError (corners not in order around B),
-quadint.FloatingPointError (the formula's arithmetic fails at a node), ValueError or
-TypeError (arguments).)";
+quadint.FloatingPointError (the formula's arithmetic fails at a node),
+quadint.NoIntegralError (a proof's refusal), ValueError or TypeError (arguments),
+RuntimeError for prove=True in a build without the Arb library.)";
 
 constexpr const char* kCallDoc = R"(__call__($self, x, y, /)
 --
@@ -73,17 +86,30 @@ Result IntegrateWith(Formula& formula, py::handle corners, py::handle counts,
     const Region region = ClassifyRegion(request.corners);
     if (region.kind == RegionKind::Crossed) RaiseRegionError(CrossedRegionMessage(region));
 
+    const ProveEntry prove = request.prove ? LoadProof() : nullptr;
+
     Callbacks callbacks(progress);
     Result result;
+    bool noIntegral = false;
     {
         const Formula::Use use(formula);
         try {
             py::gil_scoped_release nogil;
-            result = Run(formula.tree(), request, callbacks.Gauge(), callbacks.Pump());
+            if (request.prove) {
+                // The proof's gauge moves every twentieth of a second at most: each call
+                // is a chance for Ctrl-C.
+                ProofAnswer answer =
+                    RunProof(prove, formula.compiled(), request, callbacks.Gauge(kEveryGaugeCall));
+                result = std::move(answer.result);
+                noIntegral = answer.noIntegral;
+            } else {
+                result = Run(formula.tree(), request, callbacks.Gauge(), callbacks.Pump());
+            }
         } catch (const Stopped&) {
             RaiseStopped();
         }
     }
+    if (noIntegral) RaiseNoIntegral(result.reason);
     callbacks.Finish();
     return result;
 }
@@ -112,13 +138,15 @@ integration or evaluation at a time.)")
             "integrate",
             [](Formula& f, py::handle corners, py::handle counts, py::object threads,
                py::object tol, py::object rule, py::object maxNodes, py::object absTol,
-               py::object progress) {
-                return IntegrateWith(f, corners, counts, {threads, tol, rule, maxNodes, absTol},
+               py::object prove, py::object maxSeconds, py::object progress) {
+                return IntegrateWith(f, corners, counts,
+                                     {threads, tol, rule, maxNodes, absTol, prove, maxSeconds},
                                      progress);
             },
             "corners"_a, "counts"_a = py::none(), py::kw_only(), "threads"_a = 0,
-            "tol"_a = py::none(), "rule"_a = "trapezoid", "max_nodes"_a = py::none(),
-            "abs_tol"_a = py::none(), "progress"_a = py::none(),
+            "tol"_a = py::none(), "rule"_a = py::none(), "max_nodes"_a = py::none(),
+            "abs_tol"_a = py::none(), "prove"_a = false, "max_seconds"_a = py::none(),
+            "progress"_a = py::none(),
             (std::string("integrate($self, corners, counts=None, ") + kKeywords + ")\n--\n\n" +
              kIntegrateDoc)
                 .c_str())
@@ -128,6 +156,11 @@ integration or evaluation at a time.)")
     m.attr("Formula").attr("__module__") = "quadint";
     m.attr("Result").attr("__module__") = "quadint";
 
+    m.def(
+        "proof_available", [] { return ProofAvailable(); }, R"(proof_available()
+--
+
+Whether this build proves (prove=True): it needs the Arb library.)");
     m.def(
         "compile", [](const py::str& formula) { return std::make_unique<Formula>(formula); },
         "formula"_a,
@@ -141,8 +174,8 @@ message and position, quadint.FloatingPointError for a number beyond the 80-bit 
         "integrate",
         [](py::object formula, py::handle corners, py::handle counts, py::object threads,
            py::object tol, py::object rule, py::object maxNodes, py::object absTol,
-           py::object progress) {
-            const Keywords keywords{threads, tol, rule, maxNodes, absTol};
+           py::object prove, py::object maxSeconds, py::object progress) {
+            const Keywords keywords{threads, tol, rule, maxNodes, absTol, prove, maxSeconds};
             if (py::isinstance<Formula>(formula))
                 return IntegrateWith(formula.cast<Formula&>(), corners, counts, keywords, progress);
             if (!PyUnicode_Check(formula.ptr()))
@@ -152,8 +185,9 @@ message and position, quadint.FloatingPointError for a number beyond the 80-bit 
             return IntegrateWith(compiled, corners, counts, keywords, progress);
         },
         "formula"_a, "corners"_a, "counts"_a = py::none(), py::kw_only(), "threads"_a = 0,
-        "tol"_a = py::none(), "rule"_a = "trapezoid", "max_nodes"_a = py::none(),
-        "abs_tol"_a = py::none(), "progress"_a = py::none(),
+        "tol"_a = py::none(), "rule"_a = py::none(), "max_nodes"_a = py::none(),
+        "abs_tol"_a = py::none(), "prove"_a = false, "max_seconds"_a = py::none(),
+        "progress"_a = py::none(),
         (std::string("integrate(formula, corners, counts=None, ") + kKeywords + ")\n--\n\n" +
          std::string(kIntegrateDoc)
              .insert(std::string_view(kIntegrateDoc).find("\n\ncorners:") + 2,

@@ -1,5 +1,6 @@
 #include "python/Result.h"
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -15,6 +16,10 @@ py::object Float(std::optional<long double> v) {
     return py::float_(static_cast<double>(*v));
 }
 
+py::object Fraction(const py::object& v) {
+    return py::module_::import("fractions").attr("Fraction")(v);
+}
+
 // v exactly: an 80-bit value is a 64-bit integer times a power of two.
 py::object Exact(long double v) {
     if (!std::isfinite(v)) return py::none();
@@ -27,77 +32,153 @@ py::object Exact(long double v) {
     return exponent >= 64 ? fraction(magnitude * power) : fraction(magnitude, power);
 }
 
-const char* StopName(RefineStop stop) {
-    switch (stop) {
-        case RefineStop::Reached:
-            return "reached";
-        case RefineStop::Budget:
-            return "budget";
-        case RefineStop::RoundingFloor:
-            return "rounding floor";
-        case RefineStop::LargestGrid:
-            return "largest grid";
-        case RefineStop::MayNotExist:
-            return "may not exist";
-        case RefineStop::FixedGrid:
-            break;
+// A decimal text of the proof as a float: the nearest, or the nearest on the side away
+// from the text's exact value (downward for a lower bound, upward for an upper one), so
+// that [lower, upper] as floats still holds the enclosure.
+enum class Side { Nearest, Down, Up };
+py::object TextFloat(const ProofFields& p, const std::string& text, Side side) {
+    if (!p.finite) return py::none();
+    double d = PyOS_string_to_double(text.c_str(), nullptr, nullptr);
+    if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+    if (side == Side::Nearest) return py::float_(d);
+    if (std::isinf(d)) {
+        // Beyond the float range: the largest float on the inner side.
+        if (side == Side::Down && d > 0) d = DBL_MAX;
+        if (side == Side::Up && d < 0) d = -DBL_MAX;
+        return py::float_(d);
     }
-    return "fixed grid";
+    const py::object exact = Fraction(py::str(text));
+    const py::object rounded = Fraction(py::float_(d));
+    if (side == Side::Down && rounded.attr("__gt__")(exact).cast<bool>())
+        d = std::nextafter(d, -HUGE_VAL);
+    if (side == Side::Up && rounded.attr("__lt__")(exact).cast<bool>())
+        d = std::nextafter(d, HUGE_VAL);
+    return py::float_(d);
+}
+
+py::object Text(const ProofFields& p, const std::string& text) {
+    return p.finite ? py::object(py::str(text)) : py::object(py::none());
+}
+
+template <typename Get>
+auto ProofOnly(Get get) {
+    return [get](const Result& r) -> py::object {
+        if (!r.proof) return py::none();
+        return get(*r.proof);
+    };
+}
+
+template <typename Get>
+auto NotProof(Get get) {
+    return [get](const Result& r) -> py::object {
+        if (r.proof) return py::none();
+        return get(r);
+    };
+}
+
+py::object Value(const Result& r) {
+    return r.proof ? TextFloat(*r.proof, r.proof->midpoint, Side::Nearest) : Float(r.value);
+}
+
+// A proof's radius about the float value: the float midpoint is rounded, so the
+// decimal radius alone may not reach the bounds from it.
+py::object ProofError(const ProofFields& p) {
+    if (!p.finite) return py::none();
+    const py::object value = Fraction(TextFloat(p, p.midpoint, Side::Nearest));
+    const py::object above = Fraction(py::str(p.upper)).attr("__sub__")(value);
+    const py::object below = value.attr("__sub__")(Fraction(py::str(p.lower)));
+    const py::object larger = above.attr("__ge__")(below).cast<bool>() ? above : below;
+    double d = larger.attr("__float__")().cast<double>();
+    if (std::isfinite(d) && Fraction(py::float_(d)).attr("__lt__")(larger).cast<bool>())
+        d = std::nextafter(d, HUGE_VAL);
+    return py::float_(d);
+}
+
+py::object Error(const Result& r) {
+    return r.proof ? ProofError(*r.proof) : Float(r.error);
+}
+
+py::object Regime(const Result& r) {
+    // The adaptive rule has no levels, a proof no grid.
+    if (!r.rule || *r.rule == Rule::Adaptive) return py::none();
+    return py::str(RegimeName(r.estimate.regime));
+}
+
+py::object Optional(const std::string& text) {
+    return text.empty() ? py::object(py::none()) : py::object(py::str(text));
 }
 
 std::string Repr(const Result& r) {
-    std::string text = "quadint.Result(value=" + py::repr(Float(r.value)).cast<std::string>();
-    const auto field = [&text](const char* name, const py::object& v) {
-        text += std::string(", ") + name + "=" + py::repr(v).cast<std::string>();
+    std::string text = "quadint.Result(";
+    const char* comma = "";
+    const auto field = [&](const char* name, const py::object& v) {
+        text += std::string(comma) + name + "=" + py::repr(v).cast<std::string>();
+        comma = ", ";
     };
+    if (r.proof) {
+        const ProofFields& p = *r.proof;
+        field("lower", Text(p, p.lower));
+        field("upper", Text(p, p.upper));
+        field("proven", py::bool_(p.proven));
+        field("region", py::str(RegionName(r.region)));
+        field("cells", py::int_(r.cells.value_or(0)));
+        if (!r.reason.empty()) field("reason", py::str(r.reason));
+        return text + ")";
+    }
+    field("value", Float(r.value));
     field("error", Float(r.error));
     if (r.estimate.extrapolated) field("extrapolated", Float(r.estimate.extrapolated));
-    field("regime", py::str(RegimeName(r.estimate.regime)));
+    field("regime", Regime(r));
     field("region", py::str(RegionName(r.region)));
-    field("rule", py::str(RuleName(r.rule)));
+    field("rule", py::str(RuleName(r.rule.value_or(Rule::Trapezoid))));
     field("counts", py::make_tuple(r.XCount, r.YCount));
     field("nodes", py::int_(r.nodes));
-    if (r.stop) field("converged", py::bool_(*r.stop == RefineStop::Reached));
+    if (r.cells) field("cells", py::int_(*r.cells));
+    if (r.converged) field("converged", py::bool_(*r.converged));
     return text + ")";
 }
 
 }  // namespace
 
-const char* RuleName(Rule rule) {
-    return rule == Rule::ClenshawCurtis ? "cc" : "trapezoid";
-}
-
 void BindResult(py::module_& m) {
     py::class_<Result>(m, "Result",
-                       R"(What an integration found.
+                       R"(What an integration or a proof found.
 
 The fields of quadint-cli's --json, the numbers as floats (None where absent):
 value, trapezoid, estimate, extrapolated, extrapolated_estimate, regime, region,
-rule, counts, nodes, converged; and error (the estimate that goes with value),
-stop (why a tolerance run ended) and exact (value as an exact Fraction).)")
+rule, counts, nodes, cells, converged; and error (the estimate that goes with value),
+stop and reason (why a tolerance run ended) and exact (value as an exact Fraction).
+
+A proof (prove=True) has those of --prove --json instead: lower and upper (floats
+rounded outward) with lower_text and upper_text (the decimal bounds as printed),
+midpoint_text, radius_text, proven, region, cells, evaluated, precision, seconds,
+tolerance, reason; value is the midpoint as a float, and value +- error holds the
+enclosure.)")
         .def_property_readonly(
-            "value", [](const Result& r) { return Float(r.value); },
+            "value", &Value,
             "The result: the trapezoid value on a fixed grid (the window's and "
             "quadint-cli's, rounded to a float), the best value of a tolerance run "
-            "(extrapolated in the smooth regime), the Clenshaw-Curtis value.")
+            "(extrapolated in the smooth regime), the Clenshaw-Curtis or adaptive value; "
+            "a proof's midpoint. None for a proof without a finite enclosure.")
         .def_property_readonly(
-            "exact", [](const Result& r) { return Exact(r.value); },
+            "exact", NotProof([](const Result& r) { return Exact(r.value); }),
             "value exactly, as a fractions.Fraction of the 80-bit number the engine "
-            "computed (64 significant bits to the float's 53).")
+            "computed (64 significant bits to the float's 53); None for a proof.")
         .def_property_readonly(
-            "error", [](const Result& r) { return Float(r.error); },
+            "error", &Error,
             "The estimate of |value - integral|; None where the levels allow none (an "
-            "odd count).")
+            "odd count). For a proof, the smallest float e such that value +- e holds "
+            "[lower, upper].")
         .def_property_readonly(
             "trapezoid",
             [](const Result& r) {
                 return r.rule == Rule::Trapezoid ? Float(r.estimate.trapezoid) : py::none();
             },
-            "The trapezoid value of the last grid; None for the Clenshaw-Curtis rule.")
+            "The trapezoid value of the last grid; None for the other rules.")
         .def_property_readonly(
-            "estimate", [](const Result& r) { return Float(r.estimate.error); },
+            "estimate", NotProof([](const Result& r) { return Float(r.estimate.error); }),
             "The estimate of the last grid's error: of the trapezoid value (not of an "
-            "extrapolated value), or of the Clenshaw-Curtis value.")
+            "extrapolated value), or of the Clenshaw-Curtis or adaptive value.")
         .def_property_readonly(
             "extrapolated", [](const Result& r) { return Float(r.estimate.extrapolated); },
             "The Richardson-Romberg extrapolated value, in the smooth regime only.")
@@ -106,34 +187,91 @@ stop (why a tolerance run ended) and exact (value as an exact Fraction).)")
             [](const Result& r) { return Float(r.estimate.extrapolatedError); },
             "The estimate of the extrapolated value's error.")
         .def_property_readonly(
-            "regime", [](const Result& r) { return RegimeName(r.estimate.regime); },
-            "'smooth', 'not smooth or not resolved', or 'none' (too few levels).")
+            "regime", &Regime,
+            "'smooth', 'not smooth or not resolved', or 'none' (too few levels); None "
+            "for the adaptive rule and a proof.")
         .def_property_readonly(
             "region", [](const Result& r) { return RegionName(r.region); },
             "'convex', 'degenerate' or 'non-convex' (integrated as two triangles).")
         .def_property_readonly(
-            "rule", [](const Result& r) { return RuleName(r.rule); }, "'trapezoid' or 'cc'.")
+            "rule",
+            [](const Result& r) -> py::object {
+                if (!r.rule) return py::none();
+                return py::str(RuleName(*r.rule));
+            },
+            "'trapezoid', 'cc' or 'adaptive'; None for a proof.")
         .def_property_readonly(
-            "counts", [](const Result& r) { return py::make_tuple(r.XCount, r.YCount); },
-            "The last grid's counts (XCOUNT, YCOUNT).")
+            "counts", NotProof([](const Result& r) { return py::make_tuple(r.XCount, r.YCount); }),
+            "The last grid's counts (XCOUNT, YCOUNT); the adaptive rule's first partition "
+            "(cells across each direction); None for a proof.")
+        .def_property_readonly("nodes", NotProof([](const Result& r) { return py::int_(r.nodes); }),
+                               "The evaluations of f made; None for a proof.")
         .def_property_readonly(
-            "nodes", [](const Result& r) { return r.nodes; }, "The evaluations of f made.")
+            "cells",
+            [](const Result& r) -> py::object {
+                if (!r.cells) return py::none();
+                return py::int_(*r.cells);
+            },
+            "The cells of the adaptive rule's last partition, or of a proof's final "
+            "subdivision; None otherwise.")
         .def_property_readonly(
             "converged",
             [](const Result& r) -> py::object {
-                if (!r.stop) return py::none();
-                return py::bool_(*r.stop == RefineStop::Reached);
+                if (!r.converged) return py::none();
+                return py::bool_(*r.converged);
             },
-            "Tolerance runs: whether the estimate met the tolerance; None otherwise.")
+            "Tolerance runs: whether the estimate met the tolerance; None otherwise (a "
+            "proof says proven).")
         .def_property_readonly(
-            "stop",
-            [](const Result& r) -> py::object {
-                if (!r.stop) return py::none();
-                return py::str(StopName(*r.stop));
-            },
-            "Tolerance runs: 'reached', 'budget' (the next grid would pass max_nodes), "
-            "'rounding floor' (finer grids cannot lower the estimate) or 'largest grid' "
-            "(the Clenshaw-Curtis rule's); None otherwise.")
+            "stop", [](const Result& r) { return Optional(r.stop); },
+            "Tolerance runs: 'reached', 'budget' (the next grid or cells would pass "
+            "max_nodes), 'rounding floor' (more nodes cannot lower the estimate), "
+            "'largest grid' (the Clenshaw-Curtis rule's), 'may not exist', 'smallest "
+            "cells' or 'largest partition' (the adaptive rule's); None otherwise.")
+        .def_property_readonly(
+            "reason", [](const Result& r) { return Optional(r.reason); },
+            "Why the tolerance was not met, where the run says (the adaptive rule, a "
+            "proof); None otherwise.")
+        .def_property_readonly(
+            "lower",
+            ProofOnly([](const ProofFields& p) { return TextFloat(p, p.lower, Side::Down); }),
+            "A proof's lower bound as a float rounded down; None without a finite "
+            "enclosure or a proof.")
+        .def_property_readonly("upper", ProofOnly([](const ProofFields& p) {
+                                   return TextFloat(p, p.upper, Side::Up);
+                               }),
+                               "A proof's upper bound as a float rounded up.")
+        .def_property_readonly(
+            "lower_text", ProofOnly([](const ProofFields& p) { return Text(p, p.lower); }),
+            "A proof's lower bound as quadint-cli prints it: a decimal rounded down, e.g. "
+            "'0.33333333333333331' or '-1.5E-20'.")
+        .def_property_readonly(
+            "upper_text", ProofOnly([](const ProofFields& p) { return Text(p, p.upper); }),
+            "A proof's upper bound as quadint-cli prints it: a decimal rounded up.")
+        .def_property_readonly(
+            "midpoint_text", ProofOnly([](const ProofFields& p) { return Text(p, p.midpoint); }),
+            "A proof's midpoint, 15 significant digits or more, rounded to nearest.")
+        .def_property_readonly(
+            "radius_text", ProofOnly([](const ProofFields& p) { return Text(p, p.radius); }),
+            "A proof's radius, 2 significant digits rounded up: midpoint +- radius holds "
+            "[lower, upper].")
+        .def_property_readonly(
+            "proven", ProofOnly([](const ProofFields& p) { return py::bool_(p.proven); }),
+            "A proof: True when [lower, upper] meets the tolerance; False when the "
+            "budget ended first or no finite bound was found (reason says which; the "
+            "bounds given still hold). None for the other runs.")
+        .def_property_readonly(
+            "evaluated", ProofOnly([](const ProofFields& p) { return py::int_(p.evaluated); }),
+            "A proof: the cells bounded in all.")
+        .def_property_readonly(
+            "precision", ProofOnly([](const ProofFields& p) { return py::int_(p.precision); }),
+            "A proof: the highest working precision, in bits.")
+        .def_property_readonly(
+            "seconds", ProofOnly([](const ProofFields& p) { return py::float_(p.seconds); }),
+            "A proof: the time it took, in seconds.")
+        .def_property_readonly(
+            "tolerance", ProofOnly([](const ProofFields& p) { return py::float_(p.tolerance); }),
+            "A proof: the width the tolerance asked for last.")
         .def("__repr__", &Repr);
 }
 

@@ -134,6 +134,9 @@ if [ -d "$stage/usr/lib/python3/dist-packages/quadint" ]; then
     check "python3 imports the installed module quadint" prints 1.36 run \
         env PYTHONPATH="$stage/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
         "import quadint; print(quadint.integrate('x*x', [(1,1),(1,-1),(-1,-1),(-1,1)]).value)"
+    check "python3 proves with the installed module's proof extension" prints True run \
+        env PYTHONPATH="$stage/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+        "import quadint; print(not quadint.proof_available() or quadint.integrate('x*x', [(1,1),(1,-1),(-1,-1),(-1,1)], prove=True).proven)"
 fi
 check "man page quadint-cli(1)" man_page quadint-cli QUADINT-CLI
 check "man page quadint(1)" man_page quadint QUADINT

@@ -4,8 +4,8 @@ on the smooth cases of the accuracy set (bench/accuracy/cases.py), the evaluatio
 each makes, and whether what each says about its accuracy holds (the references of
 bench/accuracy/references.tsv, computed without quadint).
 
-Times are processor time: each run keeps one thread busy (the tolerance runs of quadint
-take one, dblquad calls Python), so on an idle core it is the time waited.
+Times are processor time: each run keeps one thread busy (quadint's runs are given one
+thread, dblquad calls Python), so on an idle core it is the time waited.
 
 Both integrate the same integrand: quadint the formula in its own language over B, dblquad
 f written as a Python function on the square [-1, 1]^2 mapped onto B (times the mapping's
@@ -85,7 +85,7 @@ def known_rules():
 
 def run_quadint(case, tol, rule):
     start = time.thread_time()
-    r = quadint.integrate(case.formula, case.region, tol=tol, rule=rule)
+    r = quadint.integrate(case.formula, case.region, tol=tol, rule=rule, threads=1)
     seconds = time.thread_time() - start
     return seconds, r.nodes, r.exact, bool(r.converged)
 

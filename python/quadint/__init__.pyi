@@ -9,19 +9,21 @@ import numpy.typing as npt
 __all__ = [
     "integrate",
     "compile",
+    "proof_available",
     "Formula",
     "Result",
     "Error",
     "SyntaxError",
     "RegionError",
     "FloatingPointError",
+    "NoIntegralError",
 ]
 
 # A coordinate: a number, or a str read as quadint-cli reads it (to the nearest 80-bit value).
 _Coordinate = SupportsFloat | str
 _Corners = Sequence[Sequence[_Coordinate]] | npt.ArrayLike
 _Counts = tuple[int, int] | Sequence[int]
-_Rule = Literal["trapezoid", "cc", "clenshaw-curtis"]
+_Rule = Literal["trapezoid", "cc", "clenshaw-curtis", "adaptive"]
 
 class Error(Exception):
     """Base class of quadint's own errors."""
@@ -43,13 +45,17 @@ class FloatingPointError(Error, builtins.FloatingPointError):
     point: tuple[float, float] | None
     def __init__(self, message: str, point: tuple[float, float] | None = ...) -> None: ...
 
+class NoIntegralError(Error, ArithmeticError):
+    """A proof found f undefined on part of B or maybe unbounded inside it."""
+
 class Result:
-    """What an integration found (the fields of quadint-cli's --json)."""
+    """What an integration found (the fields of quadint-cli's --json), or a proof (those
+    of --prove --json)."""
 
     @property
-    def value(self) -> float: ...
+    def value(self) -> float | None: ...
     @property
-    def exact(self) -> Fraction: ...
+    def exact(self) -> Fraction | None: ...
     @property
     def error(self) -> float | None: ...
     @property
@@ -61,19 +67,56 @@ class Result:
     @property
     def extrapolated_estimate(self) -> float | None: ...
     @property
-    def regime(self) -> Literal["smooth", "not smooth or not resolved", "none"]: ...
+    def regime(self) -> Literal["smooth", "not smooth or not resolved", "none"] | None: ...
     @property
     def region(self) -> Literal["convex", "degenerate", "non-convex"]: ...
     @property
-    def rule(self) -> Literal["trapezoid", "cc"]: ...
+    def rule(self) -> Literal["trapezoid", "cc", "adaptive"] | None: ...
     @property
-    def counts(self) -> tuple[int, int]: ...
+    def counts(self) -> tuple[int, int] | None: ...
     @property
-    def nodes(self) -> int: ...
+    def nodes(self) -> int | None: ...
+    @property
+    def cells(self) -> int | None: ...
     @property
     def converged(self) -> bool | None: ...
     @property
-    def stop(self) -> Literal["reached", "budget", "rounding floor", "largest grid", "may not exist"] | None: ...
+    def stop(
+        self,
+    ) -> Literal[
+        "reached",
+        "budget",
+        "rounding floor",
+        "largest grid",
+        "may not exist",
+        "smallest cells",
+        "largest partition",
+    ] | None: ...
+    @property
+    def reason(self) -> str | None: ...
+    # A proof's fields (None for the other runs).
+    @property
+    def lower(self) -> float | None: ...
+    @property
+    def upper(self) -> float | None: ...
+    @property
+    def lower_text(self) -> str | None: ...
+    @property
+    def upper_text(self) -> str | None: ...
+    @property
+    def midpoint_text(self) -> str | None: ...
+    @property
+    def radius_text(self) -> str | None: ...
+    @property
+    def proven(self) -> bool | None: ...
+    @property
+    def evaluated(self) -> int | None: ...
+    @property
+    def precision(self) -> int | None: ...
+    @property
+    def seconds(self) -> float | None: ...
+    @property
+    def tolerance(self) -> float | None: ...
 
 class Formula:
     """A formula compiled once, for integrals and values."""
@@ -92,13 +135,16 @@ class Formula:
         *,
         threads: int = 0,
         tol: float | None = None,
-        rule: _Rule = "trapezoid",
+        rule: _Rule | None = None,
         max_nodes: int | None = None,
         abs_tol: float | None = None,
+        prove: bool = False,
+        max_seconds: float | None = None,
         progress: Callable[[float], object] | None = None,
     ) -> Result: ...
 
 def compile(formula: str) -> Formula: ...
+def proof_available() -> bool: ...
 def integrate(
     formula: str | Formula,
     corners: _Corners,
@@ -106,8 +152,10 @@ def integrate(
     *,
     threads: int = 0,
     tol: float | None = None,
-    rule: _Rule = "trapezoid",
+    rule: _Rule | None = None,
     max_nodes: int | None = None,
     abs_tol: float | None = None,
+    prove: bool = False,
+    max_seconds: float | None = None,
     progress: Callable[[float], object] | None = None,
 ) -> Result: ...

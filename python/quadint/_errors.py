@@ -56,3 +56,12 @@ class FloatingPointError(Error, builtins.FloatingPointError):
 
     def __reduce__(self):
         return (type(self), (self.args[0], self.point))
+
+
+class NoIntegralError(Error, ArithmeticError):
+    """A proof (prove=True) found f undefined on part of B, or maybe unbounded inside it,
+    so that the integral may not exist; the message says where, e.g. 'f may be unbounded
+    or undefined near x = 0.3, y = 0: there a divisor comes near 0 on every cell down to
+    the smallest, so the integral may not exist'."""
+
+    __module__ = "quadint"

@@ -28,6 +28,17 @@ CASES = [
      ["--tol", "1e-13", "--rule", "cc"]),
     ("tolerance missed: budget", "sqrt(abs(x-0.3))", SQUARE, (8, 8),
      {"tol": 1e-12, "max_nodes": 20000}, ["--tol", "1e-12", "--max-nodes", "20000"]),
+    ("adaptive", "exp(-x*x-y*y)", SQUARE, None, {"tol": 1e-10, "rule": "adaptive"},
+     ["--tol", "1e-10", "--rule", "adaptive"]),
+    ("adaptive, non-convex, first partition from the counts", "sin(3*x)*exp(y)", DART, (50, 30),
+     {"tol": 1e-12, "rule": "adaptive", "threads": 2},
+     ["--tol", "1e-12", "--rule", "adaptive", "--threads", "2"]),
+    ("adaptive missed: budget", "sqrt(abs(x-y*0.7-0.1))", SQUARE, None,
+     {"tol": 1e-14, "rule": "adaptive", "max_nodes": 30000},
+     ["--tol", "1e-14", "--rule", "adaptive", "--max-nodes", "30000"]),
+    ("adaptive met absolutely", "x*y", SQUARE, None,
+     {"tol": 1e-300, "abs_tol": 1e-6, "rule": "adaptive"},
+     ["--tol", "1e-300", "--abs-tol", "1e-6", "--rule", "adaptive"]),
     ("tolerance met absolutely", "x*y", SQUARE, None, {"tol": 1e-300, "abs_tol": 1e-6},
      ["--tol", "1e-300", "--abs-tol", "1e-6"]),
 ]
@@ -42,8 +53,9 @@ def test_result_is_the_consoles(name, formula, corners, counts, keywords, option
     assert r.value == float(r.exact)
     for field in ("trapezoid", "estimate", "extrapolated", "extrapolated_estimate"):
         assert same_float(getattr(r, field), j[field]), field
-    assert (r.regime, r.region, r.rule, list(r.counts), r.nodes, r.converged) == (
-        j["regime"], j["region"], j["rule"], j["counts"], j["nodes"], j["converged"])
+    assert (r.regime, r.region, r.rule, list(r.counts), r.nodes, r.cells, r.converged) == (
+        j["regime"], j["region"], j["rule"], j["counts"], j["nodes"], j.get("cells"),
+        j["converged"])
 
 
 def test_compiled_formula_gives_the_same_bits_each_time():

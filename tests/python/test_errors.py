@@ -2,6 +2,7 @@
 argument refused with a message that names it."""
 
 import builtins
+import json
 import math
 import pickle
 import traceback
@@ -9,7 +10,7 @@ import traceback
 import pytest
 
 import quadint
-from conftest import SQUARE, cli_error
+from conftest import SQUARE, cli_error, run_cli, same_80_bits
 
 BIG_NUMBER = "1" + "0" * 5000  # beyond the 80-bit range
 
@@ -70,6 +71,20 @@ def test_number_beyond_the_extended_range_is_the_consoles():
     assert str(info.value) == cli_error(BIG_NUMBER) == "Floating point overflow."
 
 
+@pytest.mark.parametrize("formula", ["1/x", "ln(x-x)", "sqrt(x-5)", "1/(X+Y+2)"])
+def test_adaptive_fault_is_the_consoles(formula):
+    # Its nodes lie inside the cells: a fault at a grid node alone (x = 0, a corner) is
+    # one it may never meet, as in the console.
+    p = run_cli(formula, SQUARE, None, "--tol", "1e-8", "--rule", "adaptive", "--json")
+    if p.returncode == 1:
+        with pytest.raises(quadint.FloatingPointError) as info:
+            quadint.integrate(formula, SQUARE, tol=1e-8, rule="adaptive")
+        assert str(info.value) == p.stderr.rstrip("\n")
+    else:
+        r = quadint.integrate(formula, SQUARE, tol=1e-8, rule="adaptive")
+        assert same_80_bits(r.exact, json.loads(p.stdout, parse_float=str)["value"])
+
+
 @pytest.mark.parametrize("corners", [
     [(1, 1), (-1, -1), (1, -1), (-1, 1)],
     [(0, 0), (1, 1), (1, 0), (0, 1)],
@@ -113,8 +128,16 @@ nan, inf = math.nan, math.inf
     ((), {"tol": 1e-3, "max_nodes": 0}, ValueError, "max_nodes must be from 1"),
     ((), {"abs_tol": 1e-3}, ValueError, "abs_tol and max_nodes go with tol"),
     ((), {"max_nodes": 1000}, ValueError, "abs_tol and max_nodes go with tol"),
-    ((), {"rule": "simpson"}, ValueError, "rule must be 'trapezoid' or 'cc'"),
-    ((), {"rule": None}, ValueError, "rule"),
+    ((), {"rule": "simpson"}, ValueError, "rule must be 'trapezoid', 'cc' .*, 'adaptive' or None"),
+    ((), {"rule": 1}, ValueError, "rule"),
+    ((), {"rule": "adaptive"}, ValueError, "rule='adaptive' .* goes with tol"),
+    ((), {"max_seconds": 1}, ValueError, "max_seconds goes with prove=True"),
+    ((), {"prove": 1}, TypeError, "prove must be True or False, not int"),
+    (((10, 10),), {"prove": True}, ValueError, "counts, rule and max_nodes do not go with prove"),
+    ((), {"prove": True, "rule": "cc"}, ValueError, "counts, rule and max_nodes do not go"),
+    ((), {"prove": True, "max_nodes": 10}, ValueError, "counts, rule and max_nodes do not go"),
+    ((), {"prove": True, "max_seconds": 0}, ValueError, "max_seconds must be a positive number"),
+    ((), {"prove": True, "tol": 0}, ValueError, "tol must be a positive number"),
     ((), {"progress": 5}, TypeError, "progress must be callable"),
 ])
 def test_bad_arguments(arguments, keywords, error, text):

@@ -7,8 +7,10 @@ import sys
 
 import pytest
 
-PROBE = ("import quadint; "
-         "print(quadint.integrate('x*x', [(1,1),(1,-1),(-1,-1),(-1,1)]).value, quadint.__file__)")
+# The proof's extension too, where the build has one that proves.
+PROBE = ("import quadint; s = [(1,1),(1,-1),(-1,-1),(-1,1)]; "
+         "print(quadint.integrate('x*x', s).value, quadint.__file__, "
+         "not quadint.proof_available() or quadint.integrate('x*x', s, prove=True).proven)")
 
 
 @pytest.mark.parametrize("prefix,site", [
@@ -26,5 +28,6 @@ def test_installed_package_imports(prefix, site, tmp_path):
     staged = str(tmp_path) + os.path.join(prefix, site)
     p = subprocess.run([sys.executable, "-c", PROBE], capture_output=True, text=True, check=True,
                        cwd=tmp_path, env={**os.environ, "PYTHONPATH": staged})
-    value, where = p.stdout.split()
+    value, where, proven = p.stdout.split()
     assert value == "1.36" and where == os.path.join(staged, "quadint", "__init__.py")
+    assert proven == "True"
