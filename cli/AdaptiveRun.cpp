@@ -79,7 +79,7 @@ Report RunAdaptive(const Options& options, Valfxy::ElemDrzewa* tree, const Calcu
     report.YCount = r.YCells;
     report.nodes = r.nodes;
     report.cells = r.cells;
-    report.rule = "adaptive";
+    report.rule = Rule::Adaptive;
     report.converged = r.converged();
     report.tolerance = r.target;
     const char separator = platform::LocaleDecimalSeparator();

@@ -61,8 +61,7 @@ Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const Calcul
     const Rule rule = ChooseRule(options);
     if (rule == Rule::Adaptive) return RunAdaptive(options, tree, input, setGauge);
     RefineRequest request;
-    request.rule =
-        rule == Rule::ClenshawCurtis ? RefineRule::ClenshawCurtis : RefineRule::Trapezoid;
+    request.rule = rule;
     // A tolerance run without --counts starts from 16 x 16, not the window's 10 x 10.
     const bool defaultStart = options.tolerance && !options.countsGiven;
     request.XCount = defaultStart ? 16 : input.XCount;
@@ -79,17 +78,16 @@ Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const Calcul
     report.XCount = r.XCount;
     report.YCount = r.YCount;
     report.nodes = r.nodes;
-    report.rule = RuleName(rule);
+    report.rule = rule;
     if (options.tolerance) {
         report.converged = r.converged();
         report.tolerance = r.target;
     }
     // The console reads its separator from the same locale.
     const char separator = platform::LocaleDecimalSeparator();
-    report.estimateLine =
-        (request.rule == RefineRule::ClenshawCurtis ? ClenshawCurtisLine(r, separator)
-                                                    : EstimateLine(r.estimate, separator)) +
-        StopText(r, separator);
+    report.estimateLine = (rule == Rule::ClenshawCurtis ? ClenshawCurtisLine(r, separator)
+                                                        : EstimateLine(r.estimate, separator)) +
+                          StopText(r, separator);
     return report;
 }
 

@@ -63,10 +63,6 @@ std::string Repr(const Result& r) {
 
 }  // namespace
 
-const char* RuleName(Rule rule) {
-    return rule == Rule::ClenshawCurtis ? "cc" : "trapezoid";
-}
-
 void BindResult(py::module_& m) {
     py::class_<Result>(m, "Result",
                        R"(What an integration found.

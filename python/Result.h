@@ -11,26 +11,21 @@
 
 #include "integration/Estimate.h"
 #include "integration/Region.h"
+#include "integration/Rule.h"
 #include "integration/refine/Refine.h"
 
 namespace quadint::python {
-
-// The rules a run can use. Their names are those of quadint-cli's --rule.
-enum class Rule { Trapezoid, ClenshawCurtis };
 
 struct Result {
     long double value = 0;             // the best value, what quadint-cli prints
     std::optional<long double> error;  // the estimate of |value - integral|
     ErrorEstimate estimate;            // of the last grid
-    Rule rule = Rule::Trapezoid;
+    Rule rule = Rule::Trapezoid;       // trapezoid or cc
     RegionKind region = RegionKind::Convex;
     std::uint64_t XCount = 0, YCount = 0;  // the last grid
     std::uint64_t nodes = 0;               // evaluations made
     std::optional<RefineStop> stop;        // tolerance runs only
 };
-
-// The name quadint-cli's --json gives the rule: "trapezoid", "cc".
-const char* RuleName(Rule rule);
 
 // quadint.Result: read-only attributes, a readable repr.
 void BindResult(pybind11::module_& m);

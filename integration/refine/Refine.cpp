@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -281,7 +282,7 @@ CellEvidence CheckCells(std::vector<cells::QuadrilateralCells>& cellsOf,
 template <class Grid>
 RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilaterals,
                  const RefineRequest& request, const SetGaugeFn& setGauge, RefineResult result) {
-    const bool cc = request.rule == RefineRule::ClenshawCurtis;
+    const bool cc = request.rule == Rule::ClenshawCurtis;
     const long double parts = static_cast<long double>(quadrilaterals.size());
     const long double first = Grid::NodesOf(request.XCount, request.YCount);
     if (cc && first > static_cast<long double>(kMaxClenshawCurtisNodes))
@@ -392,7 +393,9 @@ RefineResult Refine(Valfxy::ElemDrzewa* tree, const Corners& p, const RefineRequ
     const std::vector<Corners> quadrilaterals = PartsToIntegrate(p, result.region);
     // The plain algorithm's first step, hX = 2 / XCount, with its error.
     if (request.XCount == 0 || request.YCount == 0) throw platform::EZeroDivide();
-    if (request.rule == RefineRule::ClenshawCurtis)
+    if (request.rule == Rule::Adaptive)
+        throw std::invalid_argument("Refine: the adaptive rule is not a grid's");
+    if (request.rule == Rule::ClenshawCurtis)
         return Run<ClenshawCurtisGrid>(tree, quadrilaterals, request, setGauge, result);
     return Run<TrapezoidGrid>(tree, quadrilaterals, request, setGauge, result);
 }

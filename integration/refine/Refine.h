@@ -20,13 +20,12 @@
 #include "integration/Estimate.h"
 #include "integration/Integration.h"
 #include "integration/Region.h"
+#include "integration/Rule.h"
 
 namespace quadint {
 
-enum class RefineRule { Trapezoid, ClenshawCurtis };
-
 struct RefineRequest {
-    RefineRule rule = RefineRule::Trapezoid;
+    Rule rule = Rule::Trapezoid;                   // the trapezoid or Clenshaw-Curtis rule
     std::uint64_t XCount = 16, YCount = 16;        // the (first) grid
     std::optional<long double> relativeTolerance;  // none: the one grid of the counts
     long double absoluteTolerance = 0;

@@ -202,8 +202,7 @@ TEST_P(SmoothAccuracySubset, ToleranceRunsClaimOnlyWhatTheyReach) {
     const AccuracyCase& c = GetParam();
     const Valfxy::OwnedTree tree(c.formula);
     const long double reference = Reference(c);
-    for (quadint::RefineRule rule :
-         {quadint::RefineRule::Trapezoid, quadint::RefineRule::ClenshawCurtis}) {
+    for (quadint::Rule rule : {quadint::Rule::Trapezoid, quadint::Rule::ClenshawCurtis}) {
         for (long double tolerance : {1e-10L, 1e-13L}) {
             quadint::RefineRequest request;
             request.rule = rule;
@@ -281,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Accuracy, ExtrapolatedNearAKink,
 // budget that covers the grid of the false claim.
 struct FormerFalseClaim {
     const char* name;
-    quadint::RefineRule rule;
+    quadint::Rule rule;
     long double tolerance;
     std::uint64_t maxNodes;
 };
@@ -309,13 +308,13 @@ TEST_P(KinksAndSteps, ToleranceRunsClaimNothingFalse) {
         EXPECT_LE(error, r.target) << "claimed on " << r.XCount;
     }
     EXPECT_LE(error, *r.valueError) << r.XCount << ", " << r.estimate.reason;
-    if (f.rule == quadint::RefineRule::ClenshawCurtis) {
+    if (f.rule == quadint::Rule::ClenshawCurtis) {
         EXPECT_NE(r.estimate.regime, quadint::Regime::Smooth) << r.XCount;
     }
 }
 
-constexpr auto kCc = quadint::RefineRule::ClenshawCurtis;
-constexpr auto kTrapezoid = quadint::RefineRule::Trapezoid;
+constexpr auto kCc = quadint::Rule::ClenshawCurtis;
+constexpr auto kTrapezoid = quadint::Rule::Trapezoid;
 
 INSTANTIATE_TEST_SUITE_P(
     Accuracy, KinksAndSteps,
