@@ -6,6 +6,7 @@
 #include "cli/AdaptiveRun.h"
 #include "cli/RuleChoice.h"
 
+#include "integration/ClenshawCurtis.h"
 #include "integration/EstimateText.h"
 #include "integration/refine/Refine.h"
 #include "platform/Conversions.h"
@@ -36,22 +37,6 @@ std::string StopText(const RefineResult& r, char decimalSeparator) {
             break;
     }
     return "";
-}
-
-// The Clenshaw-Curtis value has no extrapolation: its line names the rule instead.
-std::string ClenshawCurtisLine(const RefineResult& r, char decimalSeparator) {
-    const ErrorEstimate& e = r.estimate;
-    std::string line = platform::FloatToStr(r.value, decimalSeparator);
-    if (!e.error) {
-        const std::string warning = WarningText(e.cells, decimalSeparator);
-        return line + " (Clenshaw-Curtis), no estimate: " + e.reason +
-               (warning.empty() ? "" : "; " + warning);
-    }
-    line += " \u00b1 " + FormatEstimate(*e.error, decimalSeparator) + " (Clenshaw-Curtis " +
-            std::to_string(r.XCount) + " x " + std::to_string(r.YCount) + ", " +
-            (e.regime == Regime::Smooth ? "converging fast" : RoughText(e, decimalSeparator)) + ")";
-    const std::string warning = WarningText(e.cells, decimalSeparator);
-    return warning.empty() ? line : line + "; " + warning;
 }
 
 }  // namespace
@@ -85,8 +70,9 @@ Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const Calcul
     }
     // The console reads its separator from the same locale.
     const char separator = platform::LocaleDecimalSeparator();
-    report.estimateLine = (rule == Rule::ClenshawCurtis ? ClenshawCurtisLine(r, separator)
-                                                        : EstimateLine(r.estimate, separator)) +
+    report.estimateLine = (rule == Rule::ClenshawCurtis
+                               ? ClenshawCurtisLine(r.estimate, r.XCount, r.YCount, separator)
+                               : EstimateLine(r.estimate, separator)) +
                           StopText(r, separator);
     return report;
 }

@@ -69,7 +69,7 @@ std::string JsonWarning(const CellVerdict& cells) {
 void PrintJson(std::ostream& out, const Report& r) {
     const ErrorEstimate& e = r.estimate;
     const std::optional<long double> trapezoid =
-        r.rule == Rule::Trapezoid ? std::optional<long double>(e.trapezoid) : std::nullopt;
+        r.rule == Rule::Trapezoid ? std::optional<long double>(e.value) : std::nullopt;
     out << "{\"value\": " << JsonNumber(r.value)                               //
         << ", \"trapezoid\": " << JsonNumber(trapezoid)                        //
         << ", \"estimate\": " << JsonNumber(e.error)                           //

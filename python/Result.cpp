@@ -87,7 +87,7 @@ stop (why a tolerance run ended) and exact (value as an exact Fraction).)")
         .def_property_readonly(
             "trapezoid",
             [](const Result& r) {
-                return r.rule == Rule::Trapezoid ? Float(r.estimate.trapezoid) : py::none();
+                return r.rule == Rule::Trapezoid ? Float(r.estimate.value) : py::none();
             },
             "The trapezoid value of the last grid; None for the Clenshaw-Curtis rule.")
         .def_property_readonly(

@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "integration/ClenshawCurtis.h"
 #include "integration/cells/GridCheck.h"
 #include "integration/cells/QuadrilateralCells.h"
-#include "integration/refine/ClenshawCurtis.h"
 #include "integration/refine/NodeValues.h"
 #include "platform/Exceptions.h"
 
@@ -199,8 +199,8 @@ class ClenshawCurtisGrid {
     // and over xi (a function of eta): the rule's error in each direction is that of
     // integrating these.
     void AddTails(std::vector<ChebyshevTail>& tails) const {
-        const std::vector<long double> wx = refine::ClenshawCurtisWeights(X_);
-        const std::vector<long double> wy = refine::ClenshawCurtisWeights(Y_);
+        const std::vector<long double> wx = ClenshawCurtisWeights(X_);
+        const std::vector<long double> wy = ClenshawCurtisWeights(Y_);
         std::vector<CompensatedSum> alongXi(X_ + 1), alongEta(Y_ + 1);
         for (std::uint64_t i = 0; i <= X_; ++i) {
             const long double* line = &g_[i * (Y_ + 1)];
@@ -222,8 +222,8 @@ class ClenshawCurtisGrid {
 
     // The rule with the counts halved k times, on f J or (absolute) on |f J|.
     long double Sum(std::size_t k, bool absolute) const {
-        const std::vector<long double> wx = refine::ClenshawCurtisWeights(X_ >> k);
-        const std::vector<long double> wy = refine::ClenshawCurtisWeights(Y_ >> k);
+        const std::vector<long double> wx = ClenshawCurtisWeights(X_ >> k);
+        const std::vector<long double> wy = ClenshawCurtisWeights(Y_ >> k);
         CompensatedSum total;
         for (std::uint64_t i = 0; i < wx.size(); ++i) {
             CompensatedSum row;
@@ -236,8 +236,8 @@ class ClenshawCurtisGrid {
     }
 
     void Walk(NodeValues& values, Progress& progress, bool newOnly) {
-        const std::vector<long double> xis = refine::ClenshawCurtisPoints(X_);
-        const std::vector<long double> etas = refine::ClenshawCurtisPoints(Y_);
+        const std::vector<long double> xis = ClenshawCurtisPoints(X_);
+        const std::vector<long double> etas = ClenshawCurtisPoints(Y_);
         for (std::uint64_t i = 0; i <= X_; ++i) {
             const bool allOfRow = !newOnly || (i & 1) != 0;
             long double* line = &g_[i * (Y_ + 1)];

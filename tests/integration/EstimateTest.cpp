@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "integration/ClenshawCurtis.h"
 #include "integration/Estimate.h"
 
 namespace {
@@ -34,7 +35,7 @@ Levels MakeLevels(const std::function<long double(long double)>& error, long dou
 
 void ExpectBounds(const ErrorEstimate& e) {
     ASSERT_TRUE(e.error);
-    EXPECT_GE(*e.error, std::fabs(e.trapezoid - kIntegral));
+    EXPECT_GE(*e.error, std::fabs(e.value - kIntegral));
     if (e.extrapolated) {
         ASSERT_TRUE(e.extrapolatedError);
         EXPECT_GE(*e.extrapolatedError, std::fabs(*e.extrapolated - kIntegral));
@@ -65,10 +66,10 @@ TEST_P(SmoothExpansion, ExtrapolatesAndBounds) {
     ASSERT_TRUE(e.extrapolated);
     ExpectBounds(e);
     // The extrapolated value is worth more than the trapezoid value, and says so.
-    EXPECT_LT(std::fabs(*e.extrapolated - kIntegral), std::fabs(e.trapezoid - kIntegral) / 100);
+    EXPECT_LT(std::fabs(*e.extrapolated - kIntegral), std::fabs(e.value - kIntegral) / 100);
     EXPECT_LT(*e.extrapolatedError, *e.error);
     // Not wildly pessimistic: the trapezoid estimate is within a few times the error.
-    EXPECT_LT(*e.error, 3 * std::fabs(e.trapezoid - kIntegral));
+    EXPECT_LT(*e.error, 3 * std::fabs(e.value - kIntegral));
     ASSERT_TRUE(e.observedOrder);
     EXPECT_NEAR(*e.observedOrder, 2, 0.1);
 }
@@ -93,7 +94,7 @@ TEST(Estimate, OrderFourIsSmooth) {
     ASSERT_TRUE(e.observedOrder && e.extrapolated);
     EXPECT_NEAR(*e.observedOrder, 4, 0.1);
     ExpectBounds(e);
-    EXPECT_LT(*e.error, 100 * std::fabs(e.trapezoid - kIntegral));
+    EXPECT_LT(*e.error, 100 * std::fabs(e.value - kIntegral));
 }
 
 TEST(Estimate, ExactLevelsGiveTheRoundingFloorOnly) {
@@ -113,10 +114,8 @@ TEST(Estimate, RoundingFloorGrowsWithTheTermsOfAPlainSum) {
     const long double small = quadint::EstimateError(levels, {4225, 1, false}).roundingFloor;
     const long double large =
         quadint::EstimateError(levels, {1'000'000'000, 1, false}).roundingFloor;
-    const long double unknown = quadint::EstimateError(levels).roundingFloor;
     EXPECT_LT(compensated, small);
     EXPECT_LT(small, large);
-    EXPECT_GE(unknown, large);
     // At least the unit roundoff of the magnitude: 2^-64.
     EXPECT_GE(compensated, 0x1p-64L);
 }
@@ -156,7 +155,7 @@ TEST(Estimate, OneLevelHasNoEstimate) {
     levels.value[0] = 1.36L;
     const ErrorEstimate e = quadint::EstimateError(levels, kRounding);
     EXPECT_EQ(e.regime, Regime::None);
-    EXPECT_EQ(e.trapezoid, 1.36L);
+    EXPECT_EQ(e.value, 1.36L);
     EXPECT_FALSE(e.error);
     EXPECT_FALSE(e.extrapolated);
     EXPECT_NE(e.reason.find("odd"), std::string::npos) << e.reason;

@@ -184,7 +184,7 @@ TEST_P(AccuracySubset, EstimatesBoundTheTrueError) {
         const quadint::ErrorEstimate e =
             quadint::EstimateError(integral.levels, {(n + 1) * (n + 1)});
         ASSERT_TRUE(e.error) << n;
-        EXPECT_LE(std::fabs(e.trapezoid - reference), *e.error) << "counts " << n;
+        EXPECT_LE(std::fabs(e.value - reference), *e.error) << "counts " << n;
         if (e.extrapolated) {
             EXPECT_LE(std::fabs(*e.extrapolated - reference), *e.extrapolatedError)
                 << "counts " << n;
@@ -261,7 +261,7 @@ TEST_P(ExtrapolatedNearAKink, EstimateBoundsTheTrueError) {
         tree.root(), n, n, c.corners, [](auto) {}, [] {}, 1);
     const quadint::ErrorEstimate e = quadint::EstimateError(integral.levels, {(n + 1) * (n + 1)});
     ASSERT_TRUE(e.error);
-    EXPECT_LE(std::fabs(e.trapezoid - reference), *e.error);
+    EXPECT_LE(std::fabs(e.value - reference), *e.error);
     ASSERT_TRUE(e.extrapolated) << "the levels still look smooth here";
     EXPECT_LE(std::fabs(*e.extrapolated - reference), *e.extrapolatedError);
 }

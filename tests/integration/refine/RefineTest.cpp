@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "formula/OwnedTree.h"
+#include "integration/ClenshawCurtis.h"
 #include "integration/Integration.h"
 #include "integration/Region.h"
-#include "integration/refine/ClenshawCurtis.h"
 #include "integration/refine/Refine.h"
 #include "platform/Exceptions.h"
 
@@ -49,8 +49,8 @@ RefineRequest Tolerance(Rule rule, long double tol) {
 
 TEST(ClenshawCurtisRule, IntegratesPolynomialsExactly) {
     for (std::uint64_t n : {1u, 2u, 4u, 8u, 16u, 64u}) {
-        const std::vector<long double> x = quadint::refine::ClenshawCurtisPoints(n);
-        const std::vector<long double> w = quadint::refine::ClenshawCurtisWeights(n);
+        const std::vector<long double> x = quadint::ClenshawCurtisPoints(n);
+        const std::vector<long double> w = quadint::ClenshawCurtisWeights(n);
         ASSERT_EQ(x.size(), n + 1);
         EXPECT_EQ(x.front(), -1);
         EXPECT_EQ(x.back(), 1);
@@ -66,8 +66,8 @@ TEST(ClenshawCurtisRule, IntegratesPolynomialsExactly) {
 }
 
 TEST(ClenshawCurtisRule, PointsAreNested) {
-    const std::vector<long double> fine = quadint::refine::ClenshawCurtisPoints(64);
-    const std::vector<long double> coarse = quadint::refine::ClenshawCurtisPoints(32);
+    const std::vector<long double> fine = quadint::ClenshawCurtisPoints(64);
+    const std::vector<long double> coarse = quadint::ClenshawCurtisPoints(32);
     for (std::size_t k = 0; k < coarse.size(); ++k)
         EXPECT_NEAR(static_cast<double>(fine[2 * k]), static_cast<double>(coarse[k]), 1e-18);
 }
@@ -87,7 +87,7 @@ TEST(Refine, FixedTrapezoidGridIsThePlainValue) {
     for (int k = 0; k < levels.count; ++k)
         EXPECT_NEAR(static_cast<double>(r.levels.value[k]), static_cast<double>(levels.value[k]),
                     1e-17 * std::fabs(static_cast<double>(levels.value[k])));
-    EXPECT_NEAR(static_cast<double>(r.estimate.trapezoid), static_cast<double>(plain), 1e-17);
+    EXPECT_NEAR(static_cast<double>(r.estimate.value), static_cast<double>(plain), 1e-17);
 }
 
 struct ToleranceCase {
