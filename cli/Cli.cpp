@@ -96,7 +96,7 @@ int RunCli(std::span<const std::string> args, const Console& console) {
 
     int status = kSuccess;
     if (options.help) {
-        console.out << kHelpText;
+        console.out << HelpText();
     } else if (options.version) {
         console.out << VersionLine() << '\n';
     } else {

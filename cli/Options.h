@@ -13,8 +13,6 @@
 namespace quadint::cli {
 
 inline constexpr unsigned kMaxThreads = 256;
-// The evaluations a tolerance run may make unless --max-nodes says otherwise.
-inline constexpr std::uint64_t kDefaultMaxNodes = 100'000'000;
 
 struct Options {
     bool help = false;
@@ -47,7 +45,7 @@ class UsageError : public std::runtime_error {
 Options ParseOptions(std::span<const std::string> args);
 
 // The text --help prints.
-extern const char* const kHelpText;
+std::string HelpText();
 
 // The line --version prints, e.g. "quadint-cli 1.1".
 std::string VersionLine();

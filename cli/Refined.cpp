@@ -47,10 +47,10 @@ Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const Calcul
     if (rule == Rule::Adaptive) return RunAdaptive(options, tree, input, setGauge);
     RefineRequest request;
     request.rule = rule;
-    // A tolerance run without --counts starts from 16 x 16, not the window's 10 x 10.
+    // A tolerance run without --counts starts from its own start, not the window's 10 x 10.
     const bool defaultStart = options.tolerance && !options.countsGiven;
-    request.XCount = defaultStart ? 16 : input.XCount;
-    request.YCount = defaultStart ? 16 : input.YCount;
+    request.XCount = defaultStart ? kToleranceStartCount : input.XCount;
+    request.YCount = defaultStart ? kToleranceStartCount : input.YCount;
     request.relativeTolerance = options.tolerance;
     request.absoluteTolerance = options.absoluteTolerance;
     request.maxNodes = options.maxNodes;

@@ -25,11 +25,12 @@
 namespace quadint {
 
 struct RefineRequest {
-    Rule rule = Rule::Trapezoid;                   // the trapezoid or Clenshaw-Curtis rule
-    std::uint64_t XCount = 16, YCount = 16;        // the (first) grid
+    Rule rule = Rule::Trapezoid;                  // the trapezoid or Clenshaw-Curtis rule
+    std::uint64_t XCount = kToleranceStartCount;  // the (first) grid
+    std::uint64_t YCount = kToleranceStartCount;
     std::optional<long double> relativeTolerance;  // none: the one grid of the counts
     long double absoluteTolerance = 0;
-    std::uint64_t maxNodes = 100'000'000;  // evaluations a tolerance run may make
+    std::uint64_t maxNodes = kDefaultMaxNodes;  // evaluations a tolerance run may make
 };
 
 // Why a run ended.
