@@ -42,9 +42,9 @@ std::string StopText(const RefineResult& r, char decimalSeparator) {
 }  // namespace
 
 Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const CalculationInput& input,
-                  const SetGaugeFn& setGauge) {
+                  const SetGaugeFn& setGauge, char separator) {
     const Rule rule = ChooseRule(options);
-    if (rule == Rule::Adaptive) return RunAdaptive(options, tree, input, setGauge);
+    if (rule == Rule::Adaptive) return RunAdaptive(options, tree, input, setGauge, separator);
     RefineRequest request;
     request.rule = rule;
     // A tolerance run without --counts starts from its own start, not the window's 10 x 10.
@@ -68,8 +68,6 @@ Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const Calcul
         report.converged = r.converged();
         report.tolerance = r.target;
     }
-    // The console reads its separator from the same locale.
-    const char separator = platform::LocaleDecimalSeparator();
     report.estimateLine = (rule == Rule::ClenshawCurtis
                                ? ClenshawCurtisLine(r.estimate, r.XCount, r.YCount, separator)
                                : EstimateLine(r.estimate, separator)) +

@@ -101,6 +101,23 @@ TEST(Cli, DecimalSeparatorOfTheLocaleForPointsAndResult) {
         comma);
 }
 
+// A comma console writes every number of a tolerance run's two lines with its comma,
+// the refined and adaptive lines included, whatever the process's locale says.
+TEST(Cli, CommaConsoleTolerance) {
+    Terminal comma;
+    comma.decimalSeparator = ',';
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--tol", "1e-8", "--estimate", "x*x"},
+          {"--tol", "1e-8", "--estimate", "--rule", "cc", "x*x"},
+          {"--tol", "1e-8", "--estimate", "--rule", "adaptive", "x*x"}}) {
+        const Outcome o = RunCliWith(args, comma);
+        EXPECT_EQ(o.status, 0) << args[4] << o.err;
+        EXPECT_TRUE(o.out.starts_with("1,33333333333333")) << o.out;
+        EXPECT_NE(o.out.find("tolerance 1,4E-8 reached"), std::string::npos) << o.out;
+        EXPECT_EQ(o.out.find('.'), std::string::npos) << o.out;
+    }
+}
+
 TEST(Cli, ReadsTheFormulaWhenNoneIsGiven) {
     Terminal piped;
     piped.input = "x*x";
