@@ -81,7 +81,6 @@ Report RunAdaptive(const Options& options, Valfxy::ElemDrzewa* tree, const Calcu
     report.cells = r.cells;
     report.rule = Rule::Adaptive;
     report.converged = r.converged();
-    report.tolerance = r.target;
     report.estimateLine = Number(r.value, separator) + " \u00b1 " +
                           FormatEstimate(r.error, separator) + " (adaptive, " +
                           std::to_string(r.cells) + (r.cells == 1 ? " cell)" : " cells)") +

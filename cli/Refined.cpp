@@ -64,10 +64,7 @@ Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const Calcul
     report.YCount = r.YCount;
     report.nodes = r.nodes;
     report.rule = rule;
-    if (options.tolerance) {
-        report.converged = r.converged();
-        report.tolerance = r.target;
-    }
+    if (options.tolerance) report.converged = r.converged();
     report.estimateLine = (rule == Rule::ClenshawCurtis
                                ? ClenshawCurtisLine(r.estimate, r.XCount, r.YCount, separator)
                                : EstimateLine(r.estimate, separator)) +

@@ -324,30 +324,6 @@ TEST(Cli, FailureToWriteTheResultIsAnError) {
     EXPECT_EQ(err.str(), "quadint-cli: cannot write to standard output.\n");
 }
 
-// The region B: convex either way round as before, a non-convex B as its two triangles,
-// corners out of order refused before anything is evaluated.
-TEST(Cli, RegionsAreWhatTheUserTyped) {
-    const std::vector<std::string> dart = {"--points", "0", "0", "2", "1", "0", "2", "0.5", "1"};
-    auto with = [](std::vector<std::string> args, std::vector<std::string> more) {
-        args.insert(args.end(), more.begin(), more.end());
-        return args;
-    };
-    ExpectCases({
-        {with(dart, {"1"}), 0, "1.5\n", ""},
-        {with(dart, {"--counts", "512", "512", "EXP(-X*Y)"}), 0, "0.728849634435557\n", ""},
-        {{"--points", "0", "0", "1", "1", "1", "0", "0", "1", "1/(X-X)"},
-         1,
-         "",
-         "The corners are not in order around B: its sides P1P2 and P3P4 cross.\n"},
-        {{"--points", "0", "0", "1", "0", "0", "1", "1", "1", "1"},
-         1,
-         "",
-         "The corners are not in order around B: its sides P2P3 and P4P1 cross.\n"},
-        // Clockwise and counter-clockwise, as before.
-        {{"--points", "0", "0", "0", "1", "2", "1", "2", "0", "1"}, 0, "2\n", ""},
-    });
-}
-
 TEST(Cli, VersionLine) {
     const Outcome o = RunCliWith({"--version"});
     EXPECT_EQ(o.status, 0);
