@@ -10,8 +10,8 @@
 // automatic computer", Numer. Math. 2 (1960); L. N. Trefethen, "Is Gauss quadrature
 // better than Clenshaw-Curtis?", SIAM Review 50 (2008), and Approximation Theory and
 // Approximation Practice (2013), chapters 7-8 and 19 (coefficient decay, the rule's
-// error); the same plateau test as in J. L. Aurentz and L. N. Trefethen, "Chopping a
-// Chebyshev series", ACM TOMS 43 (2017).
+// error); a related test of where a series reaches rounding: J. L. Aurentz and L. N.
+// Trefethen, "Chopping a Chebyshev series", ACM TOMS 43 (2017).
 //
 // The constants were set on the test set of bench/accuracy, as Estimate.cpp's were.
 #include <algorithm>

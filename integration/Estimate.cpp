@@ -6,8 +6,8 @@
 // (order 2) and the Romberg table's column m removes the h^(2m) term, its differences
 // falling by 4^(m+1). References: W. Romberg, "Vereinfachte numerische Integration"
 // (1955); P. J. Davis and P. Rabinowitz, Methods of Numerical Integration, 2nd ed.
-// (1984), sections 2.9 and 6.3; on estimating an error from the observed ratios, J. N.
-// Lyness and B. W. Ninham (1967) and the ratio tests of QUADPACK (Piessens et al., 1983).
+// (1984); J. N. Lyness and B. W. Ninham, "Numerical quadrature and asymptotic
+// expansions", Math. Comp. 21 (1967).
 // The rounding floor follows the standard bounds of floating-point summation (N. J.
 // Higham, Accuracy and Stability of Numerical Algorithms, 2nd ed., 2002, chapter 4).
 //

@@ -1,3 +1,6 @@
+// Classifies B by the signs of its four corner turns, each the exact sign of a 2 x 2
+// determinant (ExactSign.h), so that a nearly straight corner is never rounded to the
+// wrong side; a non-convex B is split along the diagonal from its reflex corner.
 #include "integration/Region.h"
 
 #include <algorithm>

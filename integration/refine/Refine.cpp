@@ -1,3 +1,11 @@
+// The runs that choose their own grid: nested grids doubled until the error estimate
+// (Estimate.h, ClenshawCurtis.h) meets the tolerance, each new grid evaluating only its
+// new nodes. The trapezoid grid keeps its terms summed by level (compensated sums,
+// NodeValues.h) so that every coarser level's value comes free; the Clenshaw-Curtis grid
+// keeps its node values, as its weights change when the counts double. An automatic
+// doubling scheme in the manner of Romberg integration (P. J. Davis and P. Rabinowitz,
+// Methods of Numerical Integration, 2nd ed., 1984), with the cells' analysis
+// (integration/cells/) deciding whether an estimate may be believed.
 #include "integration/refine/Refine.h"
 
 #include <algorithm>
