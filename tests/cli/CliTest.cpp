@@ -1,5 +1,7 @@
 // quadint-cli run in-process: arguments in, exit status and the two streams out. The
 // console's formula reader is a fake that prompts as the real one does.
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +118,39 @@ TEST(Cli, CommaConsoleTolerance) {
         EXPECT_NE(o.out.find("tolerance 1,4E-8 reached"), std::string::npos) << o.out;
         EXPECT_EQ(o.out.find('.'), std::string::npos) << o.out;
     }
+}
+
+// The Clenshaw-Curtis rule through the console: a fixed grid, its line, a tolerance run
+// and the JSON. The integral of EXP(X) over the default square is 2 (e - 1/e) =
+// 4.70080477457520582752952740238 (mpmath, 30 digits).
+TEST(Cli, ClenshawCurtisRule) {
+    const long double integral = 4.70080477457520582752952740238L;
+    const std::vector<std::string> fixed = {"--rule", "cc", "--counts", "16", "16", "EXP(X)"};
+    ExpectCases({{fixed, 0, "4.70080477457521\n", ""}});
+
+    std::vector<std::string> line = fixed;
+    line.insert(line.begin(), "--estimate");
+    const Outcome withLine = RunCliWith(line);
+    EXPECT_EQ(withLine.status, 0);
+    EXPECT_TRUE(withLine.out.starts_with("4.70080477457521\n4.70080477457521 \u00b1 "))
+        << withLine.out;
+    EXPECT_TRUE(withLine.out.ends_with(" (Clenshaw-Curtis 16 x 16, smooth)\n")) << withLine.out;
+
+    const Outcome tol = RunCliWith({"--rule", "cc", "--tol", "1e-12", "--estimate", "EXP(X)"});
+    EXPECT_EQ(tol.status, 0) << tol.err;
+    EXPECT_NE(tol.out.find("(Clenshaw-Curtis 16 x 16, smooth); tolerance 4.8E-12 reached on "
+                           "16 x 16 (289 nodes)\n"),
+              std::string::npos)
+        << tol.out;
+
+    // The JSON names the regime as the line does, and has no trapezoid value.
+    const Outcome json = RunCliWith({"--rule", "cc", "--tol", "1e-12", "--json", "EXP(X)"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    for (const char* field : {"\"trapezoid\": null", "\"regime\": \"smooth\"", "\"rule\": \"cc\"",
+                              "\"counts\": [16, 16]", "\"converged\": true}"})
+        EXPECT_NE(json.out.find(field), std::string::npos) << field << " in " << json.out;
+    const long double value = std::strtold(json.out.c_str() + json.out.find(':') + 1, nullptr);
+    EXPECT_LT(std::fabs(value - integral), 1e-17L) << json.out;
 }
 
 TEST(Cli, ReadsTheFormulaWhenNoneIsGiven) {

@@ -120,6 +120,42 @@ TEST(Estimate, RoundingFloorGrowsWithTheTermsOfAPlainSum) {
     EXPECT_GE(compensated, 0x1p-64L);
 }
 
+// The floor as the README states it: 2^-64 times the magnitude times 32 plus twice the
+// square root of the terms for a plain sum; a compensated sum adds 2 for the root's part.
+TEST(Estimate, RoundingFloorIsTheStatedFormula) {
+    const Levels levels = MakeLevels([](long double h) { return h * h; }, 1.0L / 64, 7);
+    const struct {
+        SumRounding rounding;
+        long double floor;
+    } cases[] = {
+        {{4225, 1, false}, 0x1p-64L * (32 + 2 * 65)},
+        {{1'000'000, 3, false}, 0x1p-64L * 3 * (32 + 2 * 1000)},
+        {{4225, 1, true}, 0x1p-64L * (32 + 2)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quadint::EstimateError(levels, c.rounding).roundingFloor, c.floor)
+            << c.rounding.terms;
+}
+
+// A confirmed Romberg column is widened by as much as its next coarser ratio strays from
+// the column's order. Levels I + h^4 make column 1 I - 4 h^4 (differences 60 h^4, ratio
+// 16: confirmed); moving the coarsest level by 180 h2^4 doubles the column's difference
+// between levels 2 and 3 (ratio 32) and leaves column 2 unconfirmed. The column's
+// estimate, 8 x 60 h0^4 / 15 = 32 h0^4, is then doubled.
+TEST(Estimate, RombergColumnWidenedByAStrayingRatio) {
+    const long double h0 = 1.0L / 64;
+    Levels levels = MakeLevels([](long double h) { return h * h * h * h; }, h0, 5);
+    const long double h2 = 4 * h0;
+    levels.value[4] += 180 * h2 * h2 * h2 * h2;
+    const ErrorEstimate e = quadint::EstimateError(levels, kRounding);
+    ASSERT_EQ(e.regime, Regime::Smooth);
+    EXPECT_EQ(e.extrapolationSteps, 1);
+    ASSERT_TRUE(e.extrapolatedError);
+    const long double expected = 2 * 32 * h0 * h0 * h0 * h0;
+    EXPECT_NEAR(static_cast<double>((*e.extrapolatedError - e.roundingFloor) / expected), 1.0,
+                1e-9);
+}
+
 TEST(Estimate, FluctuatingFirstOrderErrorIsNotSmooth) {
     // A step across the grid: the error is h times a factor that depends on where the
     // step falls between nodes, different on each level.
