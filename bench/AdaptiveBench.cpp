@@ -71,7 +71,7 @@ void Adaptive(benchmark::State& state, const Case& c, unsigned threads) {
 void ClenshawCurtis(benchmark::State& state, const Case& c) {
     const Valfxy::OwnedTree tree(c.formula);
     quadint::RefineRequest request;
-    request.rule = quadint::RefineRule::ClenshawCurtis;
+    request.rule = quadint::Rule::ClenshawCurtis;
     request.relativeTolerance = c.tolerance;
     quadint::RefineResult r;
     for (auto _ : state) {

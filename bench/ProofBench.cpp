@@ -43,7 +43,7 @@ void Prove(benchmark::State& state, const Case& c, unsigned threads) {
     state.counters["proven"] = r.status == quadint::proof::ProofStatus::Proven;
 }
 
-void Refine(benchmark::State& state, const Case& c, quadint::RefineRule rule) {
+void Refine(benchmark::State& state, const Case& c, quadint::Rule rule) {
     const Valfxy::OwnedTree tree(c.formula);
     const quadint::Corners square{1, 1, 1, -1, -1, -1, -1, 1};
     quadint::RefineRequest request;
@@ -71,9 +71,8 @@ int main(int argc, char** argv) {
         add("prove, 1 thread", [&c](benchmark::State& s) { Prove(s, c, 1); });
         add("prove, all cores", [&c](benchmark::State& s) { Prove(s, c, 0); });
         add("--tol trapezoid",
-            [&c](benchmark::State& s) { Refine(s, c, quadint::RefineRule::Trapezoid); });
-        add("--tol cc",
-            [&c](benchmark::State& s) { Refine(s, c, quadint::RefineRule::ClenshawCurtis); });
+            [&c](benchmark::State& s) { Refine(s, c, quadint::Rule::Trapezoid); });
+        add("--tol cc", [&c](benchmark::State& s) { Refine(s, c, quadint::Rule::ClenshawCurtis); });
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

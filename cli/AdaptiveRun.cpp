@@ -60,7 +60,7 @@ std::string StopText(const AdaptiveResult& r, char decimalSeparator) {
 }  // namespace
 
 Report RunAdaptive(const Options& options, Valfxy::ElemDrzewa* tree, const CalculationInput& input,
-                   const SetGaugeFn& setGauge) {
+                   const SetGaugeFn& setGauge, char separator) {
     adaptive::AdaptiveRequest request;
     request.XCells = options.countsGiven ? CellsFor(input.XCount) : 1;
     request.YCells = options.countsGiven ? CellsFor(input.YCount) : 1;
@@ -79,10 +79,8 @@ Report RunAdaptive(const Options& options, Valfxy::ElemDrzewa* tree, const Calcu
     report.YCount = r.YCells;
     report.nodes = r.nodes;
     report.cells = r.cells;
-    report.rule = "adaptive";
+    report.rule = Rule::Adaptive;
     report.converged = r.converged();
-    report.tolerance = r.target;
-    const char separator = platform::LocaleDecimalSeparator();
     report.estimateLine = Number(r.value, separator) + " \u00b1 " +
                           FormatEstimate(r.error, separator) + " (adaptive, " +
                           std::to_string(r.cells) + (r.cells == 1 ? " cell)" : " cells)") +

@@ -14,6 +14,6 @@ namespace quadint::cli {
 // direction); one cell otherwise. Raises what the integration raises.
 inline constexpr std::uint64_t kCountPerCell = 20;
 Report RunAdaptive(const Options& options, Valfxy::ElemDrzewa* tree, const CalculationInput& input,
-                   const SetGaugeFn& setGauge);
+                   const SetGaugeFn& setGauge, char separator);
 
 }  // namespace quadint::cli

@@ -65,7 +65,7 @@ Report Calculate(const Options& options, const Console& console) {
         if (bar) bar->Set(position);
     };
     if (options.tolerance || options.rule != Rule::Trapezoid)
-        return RunRefined(options, tree.root(), input, gauge);
+        return RunRefined(options, tree.root(), input, gauge, console.decimalSeparator);
 
     const RegionIntegral integral = IntegrateRegion(
         tree.root(), input.XCount, input.YCount, input.corners, gauge, [] {}, options.threads);
@@ -96,7 +96,7 @@ int RunCli(std::span<const std::string> args, const Console& console) {
 
     int status = kSuccess;
     if (options.help) {
-        console.out << kHelpText;
+        console.out << HelpText();
     } else if (options.version) {
         console.out << VersionLine() << '\n';
     } else {

@@ -1,5 +1,9 @@
 #include "cli/Options.h"
 
+#include "cli/Cli.h"
+#include "integration/HelpText.h"
+#include "integration/Integration.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -151,31 +155,26 @@ std::string VersionLine() {
     return std::string("quadint-cli ") + QUADINT_VERSION;
 }
 
-const char* const kHelpText =
-    R"(Usage: quadint-cli [OPTION]... [--] [FORMULA]
+std::string HelpText() {
+    const auto n = [](auto v) { return std::to_string(v); };
+    return R"(Usage: quadint-cli [OPTION]... [--] [FORMULA]
 Prints the double integral of FORMULA f(x, y) over the quadrilateral with the
 corners P1, P2, P3, P4 (composite trapezoidal rule on an XCOUNT x YCOUNT grid over
 the bilinearly mapped square, 80-bit extended precision).
 
 Without FORMULA, prints the prompt "f(x,y) = " on standard output and reads one line
-(at most 254 characters) from standard input. When standard input is not a terminal,
+(at most )" +
+           n(Valfxy::kLineLimit) +
+           R"( characters) from standard input. When standard input is not a terminal,
 a newline follows the prompt, so the result always stands on a line of its own.
 
 Coordinates and the result use the decimal separator of the locale (LC_ALL,
 LC_NUMERIC, LANG); counts are whole numbers, also hexadecimal ($1F, 0x1F).
 
-The formula language: X and Y, the constant PI, numbers such as 2 or 3.25 (always
-with ".", no exponent), the operators + - * /, a leading "-" at the start of the
-formula or right after "(", and the functions LN ABS COS SIN EXP SQRT ARCTG with
-their argument in parentheses. Names may be in any case. * and / bind tighter than
-the leading minus, which binds tighter than + and -.
-
-The region B: corners whose turns all agree (a convex B, either way round, or a
-triangle, repeated or collinear corners) are integrated as they are; a non-convex B
-(one reflex corner) is split along its diagonal from that corner into two
-triangles; corners not in order around B (two sides cross) are refused.
-
-A grid of more than 10000 cells shows a progress bar when standard error is a
+)" + FormulaLanguageHelp() +
+           "\n" + RegionHelp() + R"(
+A grid of more than )" +
+           n(kGaugeCells) + R"( cells shows a progress bar when standard error is a
 terminal.
 
 Options:
@@ -184,7 +183,8 @@ Options:
                     1 1  1 -1  -1 -1  -1 1, the square [-1, 1] x [-1, 1])
   --counts XCOUNT YCOUNT
                     grid intervals along each direction, at least 1 (default: 10 10)
-  --threads N     integrate with N threads, 1 to 256 (default: every core)
+  --threads N     integrate with N threads, 1 to )" +
+           n(kMaxThreads) + R"( (default: every core)
   --estimate      add a second line: the error estimate, the regime (smooth, or
                   not smooth or not resolved, and where) and the extrapolated value
   --json          print one JSON object instead of the result line: value,
@@ -196,13 +196,16 @@ Options:
                   a sentence where the integral may not exist (f unbounded or
                   undefined between the nodes), or null
   --tol REL       refine until the estimated error is at most REL x |value|:
-                  start from the --counts (default 16 16) and double both counts,
+                  start from the --counts (default )" +
+           n(kToleranceStartCount) + " " + n(kToleranceStartCount) + R"() and double both counts,
                   evaluating only the new nodes; only an estimate the cell analysis
                   backs (the grid resolves f) is taken
   --abs-tol A     with --tol: the error may be A when that is more than
                   REL x |value| (default 0)
-  --max-nodes M   with --tol: at most M evaluations (default 100000000); exit
-                  status 3 when they do not reach the tolerance (the value and its
+  --max-nodes M   with --tol: at most M evaluations (default )" +
+           n(kDefaultMaxNodes) + R"(); exit
+                  status )" +
+           n(kToleranceNotReached) + R"( when they do not reach the tolerance (the value and its
                   estimate are still printed)
   --rule RULE     trapezoid (default), cc: a Clenshaw-Curtis grid on the same
                   mapped square, nested, for smooth integrands, or adaptive (with
@@ -233,10 +236,10 @@ Exit status:
   2               the command line is wrong
   3               --tol was not reached (the budget of --max-nodes, the rounding
                   floor or the rule's largest grid came first, or the integral may
-                  not exist), or --prove did not
-                  reach its tolerance within --max-seconds or f has no finite bound
-                  at B's edge
+                  not exist), or --prove did not reach its tolerance within
+                  --max-seconds or f has no finite bound at B's edge
   130             interrupted by Ctrl-C
 )";
+}
 
 }  // namespace quadint::cli

@@ -8,16 +8,11 @@
 #include <string>
 
 #include "integration/Calculation.h"
+#include "integration/Rule.h"
 
 namespace quadint::cli {
 
 inline constexpr unsigned kMaxThreads = 256;
-// The evaluations a tolerance run may make unless --max-nodes says otherwise.
-inline constexpr std::uint64_t kDefaultMaxNodes = 100'000'000;
-
-// The rule of a tolerance run (and of --rule on fixed counts; the adaptive rule needs a
-// tolerance).
-enum class Rule { Trapezoid, ClenshawCurtis, Adaptive };
 
 struct Options {
     bool help = false;
@@ -31,7 +26,7 @@ struct Options {
     std::optional<long double> tolerance;       // --tol REL: refine until reached
     long double absoluteTolerance = 0;          // --abs-tol A
     std::uint64_t maxNodes = kDefaultMaxNodes;  // --max-nodes M
-    Rule rule = Rule::Trapezoid;                // --rule
+    Rule rule = Rule::Trapezoid;                // --rule (adaptive needs a tolerance)
     bool ruleGiven = false;                     // --rule was given
     std::optional<std::string> plotFile;        // --plot FILE
     bool prove = false;                         // --prove: a proven enclosure
@@ -50,7 +45,7 @@ class UsageError : public std::runtime_error {
 Options ParseOptions(std::span<const std::string> args);
 
 // The text --help prints.
-extern const char* const kHelpText;
+std::string HelpText();
 
 // The line --version prints, e.g. "quadint-cli 1.1".
 std::string VersionLine();

@@ -33,7 +33,7 @@ void DropNotes(QtMsgType type, const QMessageLogContext& context, const QString&
 // without a display: for the drawing it makes one on the offscreen platform, named on
 // its command line so that the environment stays as the user set it. Qt sets the C
 // locale from the environment; it is put back, so the rest of the run (the system's
-// error texts among it) is as before.
+// error texts among it) keeps the locale the program started with.
 class DrawingApplication {
   public:
     DrawingApplication() {

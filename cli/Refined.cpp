@@ -6,6 +6,7 @@
 #include "cli/AdaptiveRun.h"
 #include "cli/RuleChoice.h"
 
+#include "integration/ClenshawCurtis.h"
 #include "integration/EstimateText.h"
 #include "integration/refine/Refine.h"
 #include "platform/Conversions.h"
@@ -38,35 +39,18 @@ std::string StopText(const RefineResult& r, char decimalSeparator) {
     return "";
 }
 
-// The Clenshaw-Curtis value has no extrapolation: its line names the rule instead.
-std::string ClenshawCurtisLine(const RefineResult& r, char decimalSeparator) {
-    const ErrorEstimate& e = r.estimate;
-    std::string line = platform::FloatToStr(r.value, decimalSeparator);
-    if (!e.error) {
-        const std::string warning = WarningText(e.cells, decimalSeparator);
-        return line + " (Clenshaw-Curtis), no estimate: " + e.reason +
-               (warning.empty() ? "" : "; " + warning);
-    }
-    line += " \u00b1 " + FormatEstimate(*e.error, decimalSeparator) + " (Clenshaw-Curtis " +
-            std::to_string(r.XCount) + " x " + std::to_string(r.YCount) + ", " +
-            (e.regime == Regime::Smooth ? "converging fast" : RoughText(e, decimalSeparator)) + ")";
-    const std::string warning = WarningText(e.cells, decimalSeparator);
-    return warning.empty() ? line : line + "; " + warning;
-}
-
 }  // namespace
 
 Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const CalculationInput& input,
-                  const SetGaugeFn& setGauge) {
+                  const SetGaugeFn& setGauge, char separator) {
     const Rule rule = ChooseRule(options);
-    if (rule == Rule::Adaptive) return RunAdaptive(options, tree, input, setGauge);
+    if (rule == Rule::Adaptive) return RunAdaptive(options, tree, input, setGauge, separator);
     RefineRequest request;
-    request.rule =
-        rule == Rule::ClenshawCurtis ? RefineRule::ClenshawCurtis : RefineRule::Trapezoid;
-    // A tolerance run without --counts starts from 16 x 16, not the window's 10 x 10.
+    request.rule = rule;
+    // A tolerance run without --counts starts from its own start, not the window's 10 x 10.
     const bool defaultStart = options.tolerance && !options.countsGiven;
-    request.XCount = defaultStart ? 16 : input.XCount;
-    request.YCount = defaultStart ? 16 : input.YCount;
+    request.XCount = defaultStart ? kToleranceStartCount : input.XCount;
+    request.YCount = defaultStart ? kToleranceStartCount : input.YCount;
     request.relativeTolerance = options.tolerance;
     request.absoluteTolerance = options.absoluteTolerance;
     request.maxNodes = options.maxNodes;
@@ -79,17 +63,12 @@ Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const Calcul
     report.XCount = r.XCount;
     report.YCount = r.YCount;
     report.nodes = r.nodes;
-    report.rule = RuleName(rule);
-    if (options.tolerance) {
-        report.converged = r.converged();
-        report.tolerance = r.target;
-    }
-    // The console reads its separator from the same locale.
-    const char separator = platform::LocaleDecimalSeparator();
-    report.estimateLine =
-        (request.rule == RefineRule::ClenshawCurtis ? ClenshawCurtisLine(r, separator)
-                                                    : EstimateLine(r.estimate, separator)) +
-        StopText(r, separator);
+    report.rule = rule;
+    if (options.tolerance) report.converged = r.converged();
+    report.estimateLine = (rule == Rule::ClenshawCurtis
+                               ? ClenshawCurtisLine(r.estimate, r.XCount, r.YCount, separator)
+                               : EstimateLine(r.estimate, separator)) +
+                          StopText(r, separator);
     return report;
 }
 

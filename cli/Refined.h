@@ -11,8 +11,9 @@
 namespace quadint::cli {
 
 // The input's counts are the start (Options::countsGiven tells whether the user gave
-// them). Raises what the integration raises.
+// them); the estimate line is written with the console's decimal separator. Raises what
+// the integration raises.
 Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const CalculationInput& input,
-                  const SetGaugeFn& setGauge);
+                  const SetGaugeFn& setGauge, char decimalSeparator);
 
 }  // namespace quadint::cli

@@ -20,7 +20,7 @@ namespace {
 
 // The adaptive rule has no levels, hence no regime.
 std::string Regime(const Report& r) {
-    if (r.rule == "adaptive") return "null";
+    if (r.rule == Rule::Adaptive) return "null";
     return std::string("\"") + RegimeName(r.estimate.regime) + "\"";
 }
 
@@ -69,7 +69,7 @@ std::string JsonWarning(const CellVerdict& cells) {
 void PrintJson(std::ostream& out, const Report& r) {
     const ErrorEstimate& e = r.estimate;
     const std::optional<long double> trapezoid =
-        r.rule == "trapezoid" ? std::optional<long double>(e.trapezoid) : std::nullopt;
+        r.rule == Rule::Trapezoid ? std::optional<long double>(e.value) : std::nullopt;
     out << "{\"value\": " << JsonNumber(r.value)                               //
         << ", \"trapezoid\": " << JsonNumber(trapezoid)                        //
         << ", \"estimate\": " << JsonNumber(e.error)                           //
@@ -77,7 +77,7 @@ void PrintJson(std::ostream& out, const Report& r) {
         << ", \"extrapolated_estimate\": " << JsonNumber(e.extrapolatedError)  //
         << ", \"regime\": " << Regime(r)                                       //
         << ", \"region\": \"" << RegionName(r.region) << "\""                  //
-        << ", \"rule\": \"" << r.rule << "\""                                  //
+        << ", \"rule\": \"" << RuleName(r.rule) << "\""                        //
         << ", \"counts\": [" << r.XCount << ", " << r.YCount << "]"            //
         << ", \"nodes\": " << r.nodes                                          //
         << (r.cells ? ", \"cells\": " + std::to_string(*r.cells) : std::string())

@@ -9,6 +9,7 @@
 
 #include "integration/Estimate.h"
 #include "integration/Region.h"
+#include "integration/Rule.h"
 
 namespace quadint::cli {
 
@@ -19,8 +20,7 @@ struct Report {
     std::uint64_t XCount = 0, YCount = 0;  // the last grid's counts
     std::uint64_t nodes = 0;               // evaluations made
     std::optional<bool> converged;         // tolerance runs only
-    std::optional<long double> tolerance;  // tolerance runs: the error aimed at
-    std::string rule = "trapezoid";
+    Rule rule = Rule::Trapezoid;
     std::optional<std::uint64_t> cells;  // the adaptive rule's last partition
     // The human-readable line; empty: made from the estimate (EstimateLine).
     std::string estimateLine;

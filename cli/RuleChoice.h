@@ -9,7 +9,4 @@ namespace quadint::cli {
 // The rule --rule names; without it, the trapezoid rule.
 Rule ChooseRule(const Options& options);
 
-// "trapezoid", "cc", "adaptive": the rule's name in the output.
-const char* RuleName(Rule rule);
-
 }  // namespace quadint::cli

@@ -9,8 +9,6 @@
 namespace Valfxy {
 namespace {
 
-constexpr std::size_t kLineLimit = 254;
-
 [[noreturn]] void RaiseIo(int error) {
     throw platform::EInOutError(std::string("I/O error: ") + std::strerror(error));
 }

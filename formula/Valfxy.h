@@ -2,6 +2,7 @@
 // evaluates the tree in 80-bit extended precision and releases it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -64,8 +65,11 @@ long double ValFun(ElemDrzewa* tree, long double x, long double y);
 // Releases every node of the tree.
 void UsunFun(ElemDrzewa* tree);
 
+// The characters of a line CzytajFun keeps (a short string of 255 bytes with its end).
+inline constexpr std::size_t kLineLimit = 254;
+
 // Writes the prompt "f(x,y) = " to standard output, reads one line from standard input
-// and sets text to at most its first 254 characters followed by the end marker '\0'.
+// and sets text to at most its first kLineLimit characters followed by the end marker '\0'.
 // Raises platform::EInOutError when the prompt cannot be written or the line read.
 void CzytajFun(std::string& text);
 

@@ -1,6 +1,19 @@
-// The error estimates of the nested rules. The constants were set on the test set of
-// bench/accuracy (six families of integrands, four quadrilaterals, counts 16 to 2048),
-// where bench/accuracy/run.py measures how often the estimates bound the true error.
+// The trapezoid rule's error estimate from its nested levels, and the steps both rules'
+// estimates share (EstimateSteps.h).
+//
+// Richardson-Romberg extrapolation: the composite trapezoid rule's error on a smooth f
+// has an expansion in even powers of h (Euler-Maclaurin), so level differences fall by 4
+// (order 2) and the Romberg table's column m removes the h^(2m) term, its differences
+// falling by 4^(m+1). References: W. Romberg, "Vereinfachte numerische Integration"
+// (1955); P. J. Davis and P. Rabinowitz, Methods of Numerical Integration, 2nd ed.
+// (1984); J. N. Lyness and B. W. Ninham, "Numerical quadrature and asymptotic
+// expansions", Math. Comp. 21 (1967).
+// The rounding floor follows the standard bounds of floating-point summation (N. J.
+// Higham, Accuracy and Stability of Numerical Algorithms, 2nd ed., 2002, chapter 4).
+//
+// The constants were set on the test set of bench/accuracy (six families of integrands,
+// four quadrilaterals, counts 16 to 2048), where bench/accuracy/run.py measures how often
+// the estimates bound the true error.
 #include "integration/Estimate.h"
 
 #include <algorithm>
@@ -9,50 +22,30 @@
 #include <string>
 #include <vector>
 
+#include "integration/EstimateSteps.h"
+
 namespace quadint {
+namespace estimate {
 namespace {
 
-constexpr long double kUnitRoundoff = 0x1p-64L;
 // Each term carries the roundings of the mapping, the formula and the Jacobian; a sum of
 // N terms in the plain order adds about sqrt(N) more of them (more only for sums built
 // to defeat it).
 constexpr long double kTermRoundings = 32;
 constexpr long double kSumGrowth = 2;
-constexpr std::uint64_t kUnknownTerms = 32001ULL * 32001ULL;
 
 // The finest ratio of level differences counts as 4 (order 2) within this factor.
 constexpr long double kSmoothBand = 1.15L;
 // A Romberg column's ratio counts as 4^(m+1) within this factor.
 constexpr long double kColumnBand = 1.3L;
-// Differences within this many rounding floors are rounding noise.
-constexpr long double kNoiseFloors = 2;
+// The trapezoid value's estimate: its distance to the extrapolated value, widened a
+// little for the extrapolation's own error.
 constexpr long double kTrapezoidSafety = 1.25L;
-constexpr long double kCautiousSafety = 3;
-constexpr long double kTwoLevelSafety = 2;
+// A first extrapolation whose order no column confirmed: its coarser difference, doubled.
 constexpr long double kUncheckedColumnSafety = 2;
+// A confirmed column's error estimate is its finest difference over (4^(m+1) - 1); eight
+// times that covered every case of the test set where the column's ratio still strayed.
 constexpr long double kColumnSafety = 8;
-
-// Clenshaw-Curtis: the finest ratio of differences q = d0 / d1 must be at most
-// kSteadyRatio, and not kSlowdown times the ratio before it; kFastRatio or less is the
-// smooth regime.
-constexpr long double kSteadyRatio = 0.5L;
-constexpr long double kSlowdown = 2;
-constexpr long double kFastRatio = 0.125L;
-constexpr long double kGeometricSafety = 4;
-// A tail is resolved when its last block is at most this share of its middle block:
-// geometric decay. A kink's coefficients fall by about 9 from the one to the other, a
-// step's by about 3 (measured: never below 1/18 on the test set).
-constexpr long double kResolvedShare = 0.01L;
-// Coefficients within this many unit roundoffs of the values' scale are rounding.
-constexpr long double kCoefficientNoise = 4096;
-// Fewer points than this cannot show how the coefficients fall.
-constexpr std::uint64_t kMinTailDegree = 8;
-// Not resolved: the rule's error is about the size of a_2n for each direction, which
-// falls no faster than a power of n; the last block bounded it by 1.5 on the test set.
-constexpr long double kTailSafety = 4;
-// Resolved: the tail continued geometrically, last x (last / middle), bounded the error
-// by 3.2 on the test set where the differences alone missed it (decay that speeds up).
-constexpr long double kGeometricTailSafety = 4;
 
 // The leading levels that are finite: a coarse level's sum is unchecked and may have
 // overflowed, which leaves the estimate without it.
@@ -69,8 +62,8 @@ long double RoundingFloor(const std::vector<long double>& t, const SumRounding& 
     long double magnitude = r.magnitude;
     if (!(magnitude > 0))
         for (long double v : t) magnitude = std::max(magnitude, std::fabs(v));
-    const long double terms = static_cast<long double>(r.terms != 0 ? r.terms : kUnknownTerms);
-    const long double growth = r.compensated ? 2 : kSumGrowth * std::sqrt(terms);
+    const long double growth =
+        r.compensated ? 2 : kSumGrowth * std::sqrt(static_cast<long double>(r.terms));
     return kUnitRoundoff * magnitude * (kTermRoundings + growth);
 }
 
@@ -80,16 +73,36 @@ bool RatioNear(long double coarse, long double fine, long double expected, long 
     return ratio >= expected / band && ratio <= expected * band;
 }
 
-// log2 |coarse / fine|; none when either difference vanished.
+std::string NoLevelsReason(int count) {
+    return count < 1 ? "there are no levels"
+                     : "a count is odd, so no coarser grid shares the nodes of the finest one";
+}
+
+}  // namespace
+
 std::optional<double> Order(long double coarse, long double fine) {
     if (fine == 0 || coarse == 0) return std::nullopt;
     return static_cast<double>(std::log2(std::fabs(coarse / fine)));
 }
 
-std::string NoLevelsReason(int count) {
-    return count < 1 ? "there are no levels"
-                     : "a count is odd, so no coarser grid shares the nodes of the finest one";
+Start StartEstimate(const Levels& levels, const SumRounding& rounding) {
+    Start s;
+    s.e.value = levels.value[0];
+    s.t = FiniteLevels(levels);
+    s.e.levels = static_cast<int>(s.t.size());
+    if (s.t.size() < 2) {
+        s.e.reason =
+            levels.count >= 2 ? "the coarser levels overflowed" : NoLevelsReason(levels.count);
+        return s;
+    }
+    s.floor = RoundingFloor(s.t, rounding);
+    s.e.roundingFloor = s.floor;
+    s.e.regime = Regime::NotSmooth;
+    s.enough = true;
+    return s;
 }
+
+namespace {
 
 // The Romberg table on levels t (finest first): r[m][k] is column m at level k.
 std::vector<std::vector<long double>> Romberg(const std::vector<long double>& t) {
@@ -158,19 +171,12 @@ void Extrapolate(const std::vector<long double>& t, long double floor, ErrorEsti
 
 ErrorEstimate TrapezoidEstimate(const Levels& levels, const SumRounding& rounding,
                                 bool smoothAllowed) {
-    ErrorEstimate e;
-    e.trapezoid = levels.value[0];
-    const std::vector<long double> t = FiniteLevels(levels);
-    e.levels = static_cast<int>(t.size());
-    if (t.size() < 2) {
-        e.reason =
-            levels.count >= 2 ? "the coarser levels overflowed" : NoLevelsReason(levels.count);
-        return e;
-    }
-    const long double floor = RoundingFloor(t, rounding);
-    e.roundingFloor = floor;
+    Start start = StartEstimate(levels, rounding);
+    if (!start.enough) return start.e;
+    ErrorEstimate& e = start.e;
+    const std::vector<long double>& t = start.t;
+    const long double floor = start.floor;
     const long double d0 = t[0] - t[1];
-    e.regime = Regime::NotSmooth;
     if (t.size() == 2) {
         e.error = kTwoLevelSafety * std::fabs(d0) + floor;
         e.reason =
@@ -206,146 +212,6 @@ ErrorEstimate TrapezoidEstimate(const Levels& levels, const SumRounding& roundin
     return e;
 }
 
-}  // namespace
-
-ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding) {
-    return TrapezoidEstimate(levels, rounding, true);
-}
-
-ChebyshevTail ChebyshevTailOf(std::span<const long double> values) {
-    ChebyshevTail tail;
-    if (values.empty()) return tail;
-    const std::uint64_t n = values.size() - 1;
-    tail.n = n;
-    for (long double v : values) tail.scale = std::max(tail.scale, std::fabs(v));
-    if (n < 2) return tail;
-    // cos(m pi / n) for m < 2n, through sin as the points are made: exact at 0 and +-1.
-    std::vector<long double> cosines(2 * n);
-    const long double pi = std::acos(-1.0L);
-    for (std::uint64_t m = 0; m < 2 * n; ++m)
-        cosines[m] = std::sin(pi * (static_cast<long double>(n) - 2 * static_cast<long double>(m)) /
-                              (2 * static_cast<long double>(n)));
-    // a_k = 2/n (v_0 / 2 + sum v_i cos(k i pi / n) + v_n / 2) for even k (halved at k = n),
-    // up to the sign (-1)^k that the ascending points give, which is 1.
-    const auto coefficient = [&](std::uint64_t k) {
-        long double sum = (values[0] + values[n]) / 2;
-        std::uint64_t index = 0;
-        for (std::uint64_t i = 1; i < n; ++i) {
-            index += k;
-            if (index >= 2 * n) index -= 2 * n;
-            sum += values[i] * cosines[index];
-        }
-        const long double a = 2 * sum / static_cast<long double>(n);
-        return std::fabs(k == n ? a / 2 : a);
-    };
-    const auto largest = [&](std::uint64_t from, std::uint64_t to) {  // even k, from < k <= to
-        long double m = 0;
-        for (std::uint64_t k = from + 1 + (from + 1) % 2; k <= to; k += 2)
-            m = std::max(m, coefficient(k));
-        return m;
-    };
-    tail.middle = largest(n / 4, n / 2);
-    tail.last = largest(3 * n / 4, n);
-    return tail;
-}
-
-namespace {
-
-bool TailAtRounding(const ChebyshevTail& t) {
-    return t.last <= kCoefficientNoise * kUnitRoundoff * t.scale;
-}
-
-bool TailResolved(const ChebyshevTail& t) {
-    return t.n >= kMinTailDegree && (TailAtRounding(t) || t.last <= kResolvedShare * t.middle);
-}
-
-}  // namespace
-
-namespace {
-
-ErrorEstimate ClenshawCurtisEstimate(const Levels& levels, const SumRounding& rounding,
-                                     std::span<const ChebyshevTail> tails, bool smoothAllowed) {
-    ErrorEstimate e;
-    e.trapezoid = levels.value[0];
-    const std::vector<long double> t = FiniteLevels(levels);
-    e.levels = static_cast<int>(t.size());
-    if (t.size() < 2) {
-        e.reason =
-            levels.count >= 2 ? "the coarser levels overflowed" : NoLevelsReason(levels.count);
-        return e;
-    }
-    const long double floor = RoundingFloor(t, rounding);
-    e.roundingFloor = floor;
-    e.regime = Regime::NotSmooth;
-
-    // The errors of the directions add up; so do the tails' measures of them.
-    bool resolved = !tails.empty();
-    bool judged = !tails.empty();
-    long double tailError = 0, geometricTail = 0;
-    for (const ChebyshevTail& tail : tails) {
-        judged = judged && tail.n >= kMinTailDegree;
-        resolved = resolved && TailResolved(tail);
-        tailError += tail.last;
-        geometricTail +=
-            tail.middle > tail.last ? tail.last * (tail.last / tail.middle) : tail.last;
-    }
-    const long double cautiousFloor = kTailSafety * tailError;
-
-    const long double d0 = std::fabs(t[0] - t[1]);
-    if (t.size() == 2) {
-        e.error = std::max(kTwoLevelSafety * d0, cautiousFloor) + floor;
-        e.reason = "two levels only: no rate of convergence can be observed";
-        return e;
-    }
-    const long double d1 = std::fabs(t[1] - t[2]);
-    e.observedOrder = Order(d1, d0);
-    // Only a resolved integrand earns the sharp estimate: a kink or a step makes the
-    // differences jump as the points move across it, and now and then they fall fast.
-    if (resolved && smoothAllowed) {
-        const long double sharpFloor = kGeometricTailSafety * geometricTail;
-        if (d0 <= kNoiseFloors * floor && d1 <= kNoiseFloors * floor) {
-            e.regime = Regime::Smooth;
-            e.reason = "the levels agree to rounding";
-            e.error = std::max(kNoiseFloors * floor, sharpFloor) + floor;
-            return e;
-        }
-        // Converging steadily: the finest step at least halved the difference, and
-        // (with a fourth level) not by less than half as much as the step before. The
-        // next step then shrinks it at least as much again, so the finest value's error
-        // is about d0 x q.
-        const long double q = d0 / d1;
-        bool steady = q <= kSteadyRatio;
-        if (steady && t.size() >= 4) {
-            const long double d2 = std::fabs(t[2] - t[3]);
-            steady = d1 * 2 <= d2 && q <= kSlowdown * (d1 / d2);
-        }
-        if (steady && q <= kFastRatio) {
-            e.regime = Regime::Smooth;
-            e.error = std::max({kGeometricSafety * d0 * q, sharpFloor, floor}) + floor;
-            return e;
-        }
-    }
-    long double spread = d0;
-    long double scale = 2;
-    for (std::size_t k = 1; k + 1 < t.size() && k <= 2; ++k, scale *= 2)
-        spread = std::max(spread, std::fabs(t[k] - t[k + 1]) / scale);
-    e.error = std::max(kCautiousSafety * spread, cautiousFloor) + floor;
-    e.reason = resolved ? "the levels do not converge fast and steadily"
-               : judged ? "its Chebyshev coefficients do not fall geometrically (a kink, a "
-                          "step, or detail not yet resolved)"
-                        : "too few points to judge how its Chebyshev coefficients fall";
-    return e;
-}
-
-}  // namespace
-
-ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
-                                          std::span<const ChebyshevTail> tails) {
-    return ClenshawCurtisEstimate(levels, rounding, tails, true);
-}
-
-namespace {
-
 // The cells that do not resolve f at the coarsest level used may add at most this share
 // of the estimate; so may non-smooth cells before the smooth regime is given up.
 constexpr long double kUnresolvedShare = 0.25L;
@@ -364,13 +230,10 @@ void Widen(ErrorEstimate& e, long double by) {
     if (e.extrapolatedError) *e.extrapolatedError += by;
 }
 
-// The estimate(levels, smoothAllowed) of a rule, backed by the cells as EstimateError
-// with CellEvidence says. With `coarseChecked` the rule judges its resolution itself
-// (the Clenshaw-Curtis tails of its finest grid, whose polynomial accuracy no local
-// sampling test measures): the cells back its finest grid, and it keeps every level.
-template <class Estimate>
-ErrorEstimate Backed(const Levels& levels, const CellEvidence& cells, bool coarseChecked,
-                     Estimate estimate) {
+}  // namespace
+
+ErrorEstimate BackedByCells(const Levels& levels, const CellEvidence& cells, bool coarseChecked,
+                            const RuleEstimate& estimate) {
     ErrorEstimate full = estimate(levels, true);
     if (!cells.checked) return full;
     CellVerdict v;
@@ -435,20 +298,16 @@ ErrorEstimate Backed(const Levels& levels, const CellEvidence& cells, bool coars
     return e;
 }
 
-}  // namespace
+}  // namespace estimate
+
+ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding) {
+    return estimate::TrapezoidEstimate(levels, rounding, true);
+}
 
 ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding,
                             const CellEvidence& cells) {
-    return Backed(levels, cells, false, [&](const Levels& l, bool smoothAllowed) {
-        return TrapezoidEstimate(l, rounding, smoothAllowed);
-    });
-}
-
-ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
-                                          std::span<const ChebyshevTail> tails,
-                                          const CellEvidence& cells) {
-    return Backed(levels, cells, true, [&](const Levels& l, bool smoothAllowed) {
-        return ClenshawCurtisEstimate(l, rounding, tails, smoothAllowed);
+    return estimate::BackedByCells(levels, cells, false, [&](const Levels& l, bool smoothAllowed) {
+        return estimate::TrapezoidEstimate(l, rounding, smoothAllowed);
     });
 }
 
@@ -457,7 +316,7 @@ std::optional<long double> BestError(const ErrorEstimate& e) {
 }
 
 long double BestValue(const ErrorEstimate& e) {
-    return e.extrapolated ? *e.extrapolated : e.trapezoid;
+    return e.extrapolated ? *e.extrapolated : e.value;
 }
 
 const char* RegimeName(Regime regime) {

@@ -1,7 +1,8 @@
-// What the trapezoid value is worth: an estimate of its error from the values of the
-// nested grids (Levels), and, where the levels show the trapezoid rule's smooth
-// behaviour (error falling as h^2), the Richardson-Romberg extrapolated value with its
-// own estimate. Absent values are empty, never invented.
+// What a grid's value is worth: an estimate of its error from the values of the nested
+// grids (Levels), and, where the levels show the trapezoid rule's smooth behaviour (error
+// falling as h^2), the Richardson-Romberg extrapolated value with its own estimate.
+// Absent values are empty, never invented. The Clenshaw-Curtis rule's estimate fills the
+// same record (ClenshawCurtis.h).
 //
 // Every estimate includes a rounding floor: what the 80-bit sums of the terms can have
 // lost, from the unit roundoff, the number of terms and their magnitude. No estimate
@@ -10,7 +11,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "integration/CellEvidence.h"
@@ -26,8 +26,8 @@ enum class Regime {
 
 struct ErrorEstimate {
     Regime regime = Regime::None;
-    long double trapezoid = 0;                     // the finest level's value
-    std::optional<long double> error;              // bound on |trapezoid - integral|
+    long double value = 0;                         // the finest level's value
+    std::optional<long double> error;              // bound on |value - integral|
     std::optional<long double> extrapolated;       // Smooth only
     std::optional<long double> extrapolatedError;  // bound on |extrapolated - integral|
     int levels = 0;                                // levels the estimate used
@@ -40,8 +40,7 @@ struct ErrorEstimate {
 
 // What the caller knows about the sums behind the levels, for the rounding floor.
 struct SumRounding {
-    // Terms added into the finest value; 0: unknown, the largest grid the window
-    // allows (32000 x 32000) is assumed.
+    // Terms added into the finest value.
     std::uint64_t terms = 0;
     // The finest grid's rule applied to |f J|, in the value's units; 0: unknown, the
     // largest |level value| stands in (too small where the terms cancel, but then the
@@ -52,7 +51,7 @@ struct SumRounding {
 };
 
 // The trapezoid levels (value[0] the finest) of a composite trapezoid rule.
-ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding = {});
+ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding);
 
 // The same, backed by the cell analysis of the grid (CellEvidence.h). The estimate uses
 // the levels down to the coarsest one whose cells that do not resolve f can add at most
@@ -64,38 +63,6 @@ ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding = 
 // Without evidence (cells.checked false) it is EstimateError(levels, rounding).
 ErrorEstimate EstimateError(const Levels& levels, const SumRounding& rounding,
                             const CellEvidence& cells);
-
-// The tail of the Chebyshev coefficients a_k of one function on the n + 1 points
-// -cos(k pi / n). Even degrees only: an odd T_k integrates to zero, on the rule as on
-// [-1, 1]. A smooth function's tail falls geometrically; a kink's falls as k^-2, a
-// step's as k^-1.
-struct ChebyshevTail {
-    std::uint64_t n = 0;     // the degree of the interpolant
-    long double scale = 0;   // the largest |value|: what rounding is measured against
-    long double middle = 0;  // the largest |a_k|, n/4 < k <= n/2
-    long double last = 0;    // the largest |a_k|, 3n/4 < k <= n
-};
-
-// The tail of the interpolant through values[k] at -cos(k pi / n), n = values.size() - 1,
-// by the cosine transform of each coefficient wanted: about n^2 / 4 operations.
-ChebyshevTail ChebyshevTailOf(std::span<const long double> values);
-
-// Nested Clenshaw-Curtis values (value[0] the finest, value[k] the rule with the counts
-// halved k times). `trapezoid` and `error` then hold the finest Clenshaw-Curtis value and
-// its estimate; there is no extrapolation. `tails` are the coefficient tails of the
-// finest grid, one for each direction of each quadrilateral integrated (the grid's
-// values summed with the rule over the other direction): their errors add up to the
-// rule's. Smooth means resolved, every tail falling geometrically (or at rounding), and
-// the differences falling fast and steadily: only then the sharp estimate.
-ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
-                                          std::span<const ChebyshevTail> tails);
-// The same backed by the cell analysis: the cells must show that the finest grid
-// resolves f (its coarser levels the rule judges itself, by its Chebyshev tails); the
-// cells' bound is then the trapezoid rule's at the points' local gaps, a measure, not a
-// bound, of what the rule can miss.
-ErrorEstimate EstimateClenshawCurtisError(const Levels& levels, const SumRounding& rounding,
-                                          std::span<const ChebyshevTail> tails,
-                                          const CellEvidence& cells);
 
 // The estimate that goes with the best value: the extrapolated one where there is one.
 std::optional<long double> BestError(const ErrorEstimate& e);

@@ -147,7 +147,7 @@ std::string FormatEstimate(long double error, char decimalSeparator) {
 }
 
 std::string EstimateLine(const ErrorEstimate& e, char decimalSeparator) {
-    const std::string value = platform::FloatToStr(e.trapezoid, decimalSeparator);
+    const std::string value = platform::FloatToStr(e.value, decimalSeparator);
     const std::string resolution = ResolutionText(e.cells, decimalSeparator);
     const std::string warning = WarningText(e.cells, decimalSeparator);
     const std::string tail = warning.empty() ? "" : "; " + warning;

@@ -1,7 +1,11 @@
-// Each product of two 64-bit mantissas is an exact 128-bit integer times a power of
-// two. The positive and the negative products are added, each side exactly, as big
+// Exact orientation signs: each product of two 64-bit mantissas is an exact 128-bit
+// integer times a power of two. The positive and the negative products are added, each side exactly, as big
 // integers on a common scale (the smallest exponent met), and the two sides compared.
 // The scale spans at most about 66,000 bits, so a few kilobytes and six additions.
+// No floating-point filter first: the predicates run a few times per region, not per
+// node. On exact geometric predicates: J. R. Shewchuk, "Adaptive precision floating-point
+// arithmetic and fast robust geometric predicates", Discrete Comput. Geom. 18 (1997); the
+// orientation test as the sign of a 2 x 2 determinant, as there.
 #include "integration/ExactSign.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 
 namespace quadint {
 
-// Sets the progress gauge to a position 0..10000.
+// Sets the progress gauge to a position 0..kGaugeEnd.
 using SetGaugeFn = std::function<void(std::uint64_t position)>;
 // Processes pending window messages once.
 using ProcessMessagesFn = std::function<void()>;
@@ -30,9 +30,15 @@ struct Corners {
 // more after each row.
 inline constexpr std::uint64_t kPumpInterval = 100;
 
-// The gauge's positions run from 0 to kGaugeEnd (the window's gauge has it as its
-// maximum, MainFrm.ui).
+// The gauge's positions run from 0 to kGaugeEnd (the window sets it as its gauge's
+// maximum).
 inline constexpr std::uint64_t kGaugeEnd = 10000;
+
+// A run that chooses its own grid, unless told otherwise, starts from 16 x 16 (a count
+// that halves four times: five levels for the first estimate) and makes at most
+// 100,000,000 evaluations (some seconds for a short formula on one core).
+inline constexpr std::uint64_t kToleranceStartCount = 16;
+inline constexpr std::uint64_t kDefaultMaxNodes = 100'000'000;
 
 // The gauge moves once per row only for grids of more than kGaugeCells cells, the
 // product taken in unsigned 64-bit arithmetic (it wraps for counts nobody could wait for).

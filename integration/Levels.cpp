@@ -1,3 +1,6 @@
+// The nested levels of a grid: the counts halved while both stay even, so that the
+// coarser grid's nodes are nodes of the finer one and its trapezoid value comes from
+// the same terms (the Romberg table's first column, Estimate.cpp).
 #include <algorithm>
 #include <bit>
 

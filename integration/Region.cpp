@@ -1,8 +1,12 @@
+// Classifies B by the signs of its four corner turns, each the exact sign of a 2 x 2
+// determinant (ExactSign.h), so that a nearly straight corner is never rounded to the
+// wrong side; a non-convex B is split along the diagonal from its reflex corner.
 #include "integration/Region.h"
 
 #include <algorithm>
 
 #include "integration/ExactSign.h"
+#include "integration/RegionClasses.h"
 #include "platform/Exceptions.h"
 
 namespace quadint {
@@ -26,18 +30,6 @@ bool WithinBox(const Point& a, const Point& b, const Point& p) {
            p.y <= std::max(a.y, b.y);
 }
 
-enum class Meeting { None, Touch, Cross };
-
-Meeting SegmentsMeet(const Point& a, const Point& b, const Point& c, const Point& d) {
-    const int abc = Turn(a, b, c), abd = Turn(a, b, d);
-    const int cda = Turn(c, d, a), cdb = Turn(c, d, b);
-    if (abc * abd < 0 && cda * cdb < 0) return Meeting::Cross;
-    if ((abc == 0 && WithinBox(a, b, c)) || (abd == 0 && WithinBox(a, b, d)) ||
-        (cda == 0 && WithinBox(c, d, a)) || (cdb == 0 && WithinBox(c, d, b)))
-        return Meeting::Touch;
-    return Meeting::None;
-}
-
 std::string SideName(int side) {
     const auto k = static_cast<std::size_t>(side);
     return std::string(CornerName(k)) + CornerName(k + 1);
@@ -54,34 +46,7 @@ int TurnSign(long double ax, long double ay, long double bx, long double by, lon
 }
 
 Region ClassifyRegion(const Corners& p) {
-    const std::array<Point, 4> c = Points(p);
-    Region r;
-    int positive = 0, negative = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-        r.turns[k] = Turn(c[(k + 3) % 4], c[k], c[(k + 1) % 4]);
-        positive += r.turns[k] > 0;
-        negative += r.turns[k] < 0;
-    }
-    if (positive == 0 || negative == 0) {
-        r.kind = positive == 4 || negative == 4 ? RegionKind::Convex : RegionKind::Degenerate;
-        return r;
-    }
-
-    const Meeting m02 = SegmentsMeet(c[0], c[1], c[2], c[3]);
-    const Meeting m13 = SegmentsMeet(c[1], c[2], c[3], c[0]);
-    r.sides02Meet = m02 != Meeting::None;
-    r.sides13Meet = m13 != Meeting::None;
-    if (!r.sides02Meet && !r.sides13Meet && std::min(positive, negative) == 1 &&
-        positive + negative == 4) {
-        r.kind = RegionKind::NonConvex;
-        const int odd = positive == 1 ? 1 : -1;
-        r.reflex =
-            static_cast<int>(std::find(r.turns.begin(), r.turns.end(), odd) - r.turns.begin());
-        return r;
-    }
-    r.kind = RegionKind::Crossed;
-    r.touchOnly = m02 != Meeting::Cross && m13 != Meeting::Cross;
-    return r;
+    return ClassifyExactly(Points(p), Turn, WithinBox);
 }
 
 const char* RegionName(RegionKind kind) {

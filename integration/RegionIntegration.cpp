@@ -17,7 +17,7 @@ class HalfGauge {
             if (half_ == 1) gauge_(0);
             return;
         }
-        gauge_(static_cast<std::uint64_t>(half_) * 5000 + position / 2);
+        gauge_(static_cast<std::uint64_t>(half_) * (kGaugeEnd / 2) + position / 2);
     }
 
   private:

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "integration/RegionClasses.h"
+
 namespace quadint::proof {
 namespace {
 
@@ -34,19 +36,6 @@ bool WithinBox(const ExactPoint& a, const ExactPoint& b, const ExactPoint& p) {
 
 int Sign(int v) {
     return (v > 0) - (v < 0);
-}
-
-enum class Meeting { None, Touch, Cross };
-
-Meeting SegmentsMeet(const ExactPoint& a, const ExactPoint& b, const ExactPoint& c,
-                     const ExactPoint& d) {
-    const int abc = Sign(Turn(a, b, c)), abd = Sign(Turn(a, b, d));
-    const int cda = Sign(Turn(c, d, a)), cdb = Sign(Turn(c, d, b));
-    if (abc * abd < 0 && cda * cdb < 0) return Meeting::Cross;
-    if ((abc == 0 && WithinBox(a, b, c)) || (abd == 0 && WithinBox(a, b, d)) ||
-        (cda == 0 && WithinBox(c, d, a)) || (cdb == 0 && WithinBox(c, d, b)))
-        return Meeting::Touch;
-    return Meeting::None;
 }
 
 // a + s1 b + s2 c + s3 d over 4, for the mapping's coefficients.
@@ -120,29 +109,21 @@ int Orientation(const std::array<const ExactPoint*, 4>& p) {
 ExactRegion DescribeRegion(const std::array<ExactPoint, 4>& c) {
     ExactRegion result;
     Region& r = result.region;
-    int positive = 0, negative = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-        r.turns[k] = Sign(Turn(c[(k + 3) % 4], c[k], c[(k + 1) % 4]));
-        positive += r.turns[k] > 0;
-        negative += r.turns[k] < 0;
-    }
-    if (positive == 0 || negative == 0) {
-        r.kind = positive == 4 || negative == 4 ? RegionKind::Convex : RegionKind::Degenerate;
+    r = ClassifyExactly(
+        c,
+        [](const ExactPoint& a, const ExactPoint& b, const ExactPoint& p) {
+            return Sign(Turn(a, b, p));
+        },
+        WithinBox);
+    if (r.kind == RegionKind::Convex || r.kind == RegionKind::Degenerate) {
+        int positive = 0;
+        for (int t : r.turns) positive += t > 0;
+        const bool flat = std::all_of(r.turns.begin(), r.turns.end(), [](int t) { return t == 0; });
         const std::array<const ExactPoint*, 4> p{&c[0], &c[1], &c[2], &c[3]};
-        if (positive + negative > 0) result.pieces.push_back(MakePiece(p, positive > 0 ? 1 : -1));
+        if (!flat) result.pieces.push_back(MakePiece(p, positive > 0 ? 1 : -1));
         return result;
     }
-
-    const Meeting m02 = SegmentsMeet(c[0], c[1], c[2], c[3]);
-    const Meeting m13 = SegmentsMeet(c[1], c[2], c[3], c[0]);
-    r.sides02Meet = m02 != Meeting::None;
-    r.sides13Meet = m13 != Meeting::None;
-    if (!r.sides02Meet && !r.sides13Meet && std::min(positive, negative) == 1 &&
-        positive + negative == 4) {
-        r.kind = RegionKind::NonConvex;
-        const int odd = positive == 1 ? 1 : -1;
-        r.reflex =
-            static_cast<int>(std::find(r.turns.begin(), r.turns.end(), odd) - r.turns.begin());
+    if (r.kind == RegionKind::NonConvex) {
         // The triangles (R, N, O, O) and (R, V, O, O): their side xi = -1 (from O back
         // to R) is the diagonal, inside B.
         const auto rx = static_cast<std::size_t>(r.reflex);
@@ -157,10 +138,7 @@ ExactRegion DescribeRegion(const std::array<ExactPoint, 4>& c) {
             piece.onBoundary[0] = false;
             result.pieces.push_back(std::move(piece));
         }
-        return result;
     }
-    r.kind = RegionKind::Crossed;
-    r.touchOnly = m02 != Meeting::Cross && m13 != Meeting::Cross;
     return result;
 }
 

@@ -172,7 +172,7 @@ enclosure.)")
         .def_property_readonly(
             "trapezoid",
             [](const Result& r) {
-                return r.rule == Rule::Trapezoid ? Float(r.estimate.trapezoid) : py::none();
+                return r.rule == Rule::Trapezoid ? Float(r.estimate.value) : py::none();
             },
             "The trapezoid value of the last grid; None for the other rules.")
         .def_property_readonly(

@@ -14,6 +14,7 @@
 
 #include "integration/Estimate.h"
 #include "integration/Region.h"
+#include "integration/Rule.h"
 #include "python/Rules.h"
 
 namespace quadint::python {

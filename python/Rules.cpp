@@ -25,12 +25,6 @@ std::optional<Rule> RuleNamed(std::string_view name) {
     return std::nullopt;
 }
 
-const char* RuleName(Rule rule) {
-    for (const NamedRule& r : kRules)
-        if (r.rule == rule) return r.name;
-    return "trapezoid";
-}
-
 Rule ChooseRule(std::optional<Rule> named, bool /*tolerance*/) {
     // quadint-cli without --rule: the trapezoid rule, a fixed grid or refined.
     return named.value_or(Rule::Trapezoid);

@@ -5,16 +5,13 @@
 #include <optional>
 #include <string_view>
 
-namespace quadint::python {
+#include "integration/Rule.h"
 
-enum class Rule { Trapezoid, ClenshawCurtis, Adaptive };
+namespace quadint::python {
 
 // The rule of a name --rule takes ("trapezoid", "cc", "clenshaw-curtis", "adaptive");
 // none for any other text.
 std::optional<Rule> RuleNamed(std::string_view name);
-
-// The name quadint-cli's --json gives the rule: "trapezoid", "cc", "adaptive".
-const char* RuleName(Rule rule);
 
 // The rule of a run: the one named, or the one quadint-cli takes without --rule (with
 // or without a tolerance). The choice is made here and nowhere else in the module.

@@ -117,7 +117,7 @@ Result Run(Valfxy::ElemDrzewa* tree, const Request& request, const SetGaugeFn& s
     }
 
     RefineRequest refine;
-    refine.rule = rule == Rule::ClenshawCurtis ? RefineRule::ClenshawCurtis : RefineRule::Trapezoid;
+    refine.rule = rule;
     const auto [XCount, YCount] =
         request.counts.value_or(request.tolerance ? kDefaultToleranceStart : kDefaultCounts);
     refine.XCount = XCount;

@@ -78,6 +78,8 @@ QString Capitalised(QString text) {
 TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Main>()) {
     InitResources();
     ui->setupUi(this);
+    // The integration's gauge positions run to kGaugeEnd.
+    ui->Progress->setMaxValue(static_cast<int>(quadint::kGaugeEnd));
     ui->Image1->SetPicture(QStringLiteral(":/window/Integral.xpm"));
     ui->Image2->SetPicture(QStringLiteral(":/window/Dydx.xpm"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "integration/HelpText.h"
 #include "platform/qt/ErrorDisplay.h"
 #include "window/MainFrm.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 constexpr int kWrongCommandLine = 2;
 
-const char* const kHelpText =
-    R"(Usage: quadint [--help | --version]
+std::string HelpText() {
+    return R"(Usage: quadint [--help | --version]
 Opens the quadint window. It computes the double integral of a formula f(x, y) over
 a plane quadrilateral B: the composite trapezoidal rule on an XCOUNT x YCOUNT grid
 over the square [-1, 1] x [-1, 1], mapped bilinearly onto B, in 80-bit extended
@@ -53,17 +54,8 @@ only corners not in order around B, met on leaving a field, are shown without on
 the line under the result and in the picture of B, and so is a proof's finding that
 the integral may not exist.
 
-The region B: corners whose turns all agree (a convex B, either way round, or a
-triangle, repeated or collinear corners) are integrated as they are; a non-convex B
-(one reflex corner) is split along its diagonal from that corner into two
-triangles; corners not in order around B (two sides cross or touch) are refused.
-
-The formula language: X and Y, the constant PI, numbers such as 2 or 3.25 (always
-with ".", no exponent), the operators + - * /, a leading "-" at the start of the
-formula or right after "(", and the functions LN ABS COS SIN EXP SQRT ARCTG with
-their argument in parentheses. Names may be in any case. * and / bind tighter than
-the leading minus, which binds tighter than + and -.
-
+)" + quadint::RegionHelp() +
+           "\n" + quadint::FormulaLanguageHelp() + R"(
 Options:
   -h, --help      print this help and exit
       --version   print the version and exit
@@ -81,6 +73,7 @@ Exit status:
   1               no display could be opened
   2               the command line is wrong
 )";
+}
 
 enum class Request { Window, Help, Version };
 
@@ -172,7 +165,7 @@ int main(int argc, char* argv[]) {
     std::string error;
     switch (ReadCommandLine(argc, argv, error)) {
         case Request::Help:
-            return Print(kHelpText);
+            return Print(HelpText());
         case Request::Version:
             return Print(std::string("quadint ") + QUADINT_VERSION + "\n");
         case Request::Window:

@@ -9,7 +9,9 @@ formula and the references integrate exactly the same function.
 """
 
 import math
+import os
 import random
+from fractions import Fraction
 
 REGIONS = {
     "square": [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)],
@@ -144,3 +146,40 @@ def all_cases():
 def corner_args(case):
     """quadint-cli's --points arguments."""
     return [f"{c!r}" for p in case.region for c in p]
+
+
+def mapped_integrand(f, region, calls=None):
+    """f(x, y) on the square [-1, 1]^2 carried onto the quadrilateral by the four-corner
+    (bilinear) map, times the map's area factor |J|, as quadint integrates it; called as
+    g(eta, xi), the order scipy's dblquad uses. Floats only. With `calls`, a list of one
+    number, each evaluation adds 1 to calls[0]."""
+    (x1, y1), (x2, y2), (x3, y3), (x4, y4) = [(float(x), float(y)) for x, y in region]
+
+    def g(eta, xi):
+        if calls is not None:
+            calls[0] += 1
+        n1, n2 = (1 - xi) * (1 - eta), (1 + xi) * (1 - eta)
+        n3, n4 = (1 + xi) * (1 + eta), (1 - xi) * (1 + eta)
+        x = (x1 * n1 + x2 * n2 + x3 * n3 + x4 * n4) / 4
+        y = (y1 * n1 + y2 * n2 + y3 * n3 + y4 * n4) / 4
+        a = (1 - eta) * (x2 - x1) + (1 + eta) * (x3 - x4)
+        b = (1 - xi) * (y4 - y1) + (1 + xi) * (y3 - y2)
+        c = (1 - eta) * (y2 - y1) + (1 + eta) * (y3 - y4)
+        d = (1 - xi) * (x4 - x1) + (1 + xi) * (x3 - x2)
+        return f(x, y) * abs(a * b - c * d) / 16
+
+    return g
+
+
+def load_references(path=None):
+    """The references of a TSV file (name, exact decimal; # comments), as Fractions:
+    by default this folder's references.tsv."""
+    path = path or os.path.join(os.path.dirname(os.path.abspath(__file__)), "references.tsv")
+    refs = {}
+    with open(path) as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            name, value = line.rstrip("\n").split("\t")
+            refs[name] = Fraction(value)
+    return refs

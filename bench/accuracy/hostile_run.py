@@ -192,19 +192,9 @@ def _mapped(case, f):
 
     parts = rm._exact_parts(case.region)
     if len(parts) == 1:
-        (x1, y1), (x2, y2), (x3, y3), (x4, y4) = pts
+        import cases as cs
 
-        def g(eta, xi):
-            n1, n2 = (1 - xi) * (1 - eta), (1 + xi) * (1 - eta)
-            n3, n4 = (1 + xi) * (1 + eta), (1 - xi) * (1 + eta)
-            x = (x1 * n1 + x2 * n2 + x3 * n3 + x4 * n4) / 4
-            y = (y1 * n1 + y2 * n2 + y3 * n3 + y4 * n4) / 4
-            a = (1 - eta) * (x2 - x1) + (1 + eta) * (x3 - x4)
-            b = (1 - xi) * (y4 - y1) + (1 + xi) * (y3 - y2)
-            c = (1 - eta) * (y2 - y1) + (1 + eta) * (y3 - y4)
-            d = (1 - xi) * (x4 - x1) + (1 + xi) * (x3 - x2)
-            return f(x, y) * abs(a * b - c * d) / 16
-
+        g = cs.mapped_integrand(f, pts)
         return [(g, (-1, 1))]
     out = []
     for tri in parts:

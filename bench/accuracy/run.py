@@ -35,15 +35,7 @@ CLAIM_TOLERANCES = [1e-4, 1e-6, 1e-8, 1e-10, 1e-13]  # every family: no false cl
 CLAIM_BUDGET = 10_000_000
 
 
-def load_references():
-    refs = {}
-    with open(os.path.join(HERE, "references.tsv")) as f:
-        for line in f:
-            if line.startswith("#") or not line.strip():
-                continue
-            name, value = line.rstrip("\n").split("\t")
-            refs[name] = Fraction(value)
-    return refs
+load_references = cs.load_references
 
 
 def quadint(cli, case, *args):
@@ -105,22 +97,9 @@ def dblquad_runs(cases, refs, tol):
 
     out = []
     for case in cases:
-        f = case.python_integrand()
-        (x1, y1), (x2, y2), (x3, y3), (x4, y4) = case.region
-        calls = [0]
-
         # The integrand quadint integrates: f on the mapped square times |J|.
-        def g(eta, xi):
-            calls[0] += 1
-            n1, n2 = (1 - xi) * (1 - eta), (1 + xi) * (1 - eta)
-            n3, n4 = (1 + xi) * (1 + eta), (1 - xi) * (1 + eta)
-            x = (x1 * n1 + x2 * n2 + x3 * n3 + x4 * n4) / 4
-            y = (y1 * n1 + y2 * n2 + y3 * n3 + y4 * n4) / 4
-            a = (1 - eta) * (x2 - x1) + (1 + eta) * (x3 - x4)
-            b = (1 - xi) * (y4 - y1) + (1 + xi) * (y3 - y2)
-            c = (1 - eta) * (y2 - y1) + (1 + eta) * (y3 - y4)
-            d = (1 - xi) * (x4 - x1) + (1 + xi) * (x3 - x2)
-            return f(x, y) * abs(a * b - c * d) / 16
+        calls = [0]
+        g = cs.mapped_integrand(case.python_integrand(), case.region, calls)
 
         value, estimate = dblquad(g, -1, 1, -1, 1, epsabs=0, epsrel=tol)
         ref = refs[case.name]

@@ -36,35 +36,14 @@ import cases as cs  # noqa: E402
 
 
 def references():
-    refs = {}
-    with open(os.path.join(ACCURACY, "references.tsv")) as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                name, value = line.rstrip("\n").split("\t")
-                refs[name] = Fraction(value)
-    return refs
+    return cs.load_references()
 
 
 def mapped(case):
     """f on the square [-1, 1]^2 carried onto B, times the area factor, and a counter of
     the evaluations of f."""
-    f = case.python_integrand()
-    (x1, y1), (x2, y2), (x3, y3), (x4, y4) = case.region
     calls = [0]
-
-    def g(eta, xi):
-        calls[0] += 1
-        n1, n2 = (1 - xi) * (1 - eta), (1 + xi) * (1 - eta)
-        n3, n4 = (1 + xi) * (1 + eta), (1 - xi) * (1 + eta)
-        x = (x1 * n1 + x2 * n2 + x3 * n3 + x4 * n4) / 4
-        y = (y1 * n1 + y2 * n2 + y3 * n3 + y4 * n4) / 4
-        a = (1 - eta) * (x2 - x1) + (1 + eta) * (x3 - x4)
-        b = (1 - xi) * (y4 - y1) + (1 + xi) * (y3 - y2)
-        c = (1 - eta) * (y2 - y1) + (1 + eta) * (y3 - y4)
-        d = (1 - xi) * (x4 - x1) + (1 + xi) * (x3 - x2)
-        return f(x, y) * abs(a * b - c * d) / 16
-
-    return g, calls
+    return cs.mapped_integrand(case.python_integrand(), case.region, calls), calls
 
 
 # quadint's rules in the comparison, those of them this module knows.

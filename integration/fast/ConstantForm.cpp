@@ -54,7 +54,7 @@ ConstantFormChoice Measure() {
 
 std::atomic<bool> measured{false};
 
-// The forms differ by some nanoseconds a node (this AMD processor: 14 against 22): below
+// The forms differ by some nanoseconds a node (14 against 22 on a 2-core AMD EPYC, bench/IntegrationBench.cpp): below
 // this many nodes the slower one costs about what measuring would.
 constexpr std::uint64_t kNodesWorthMeasuring = 1'000'000;
 

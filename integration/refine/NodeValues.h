@@ -37,8 +37,12 @@ class NodeValues {
     std::uint64_t evaluated_ = 0;
 };
 
-// Adds terms without losing their low bits (Neumaier): the refining runs add many terms
-// to sums they keep for long.
+// Adds terms without losing their low bits: compensated summation in Neumaier's form
+// (A. Neumaier, ZAMM 54, 1974; Kahan's with the larger operand's low bits kept whichever
+// it is). The error of the sum is then about twice the unit roundoff of the result plus
+// n u^2 of the magnitude, not n u (N. J. Higham, Accuracy and Stability of Numerical
+// Algorithms, 2nd ed., 2002, section 4.3): the refining runs add many terms to sums they
+// keep for long.
 struct CompensatedSum {
     long double sum = 0, carry = 0;
 

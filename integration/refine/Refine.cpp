@@ -1,15 +1,25 @@
+// The runs that choose their own grid: nested grids doubled until the error estimate
+// (Estimate.h, ClenshawCurtis.h) meets the tolerance, each new grid evaluating only its
+// new nodes. The trapezoid grid keeps its terms summed by level (compensated sums,
+// NodeValues.h) so that every coarser level's value comes free; the Clenshaw-Curtis grid
+// keeps its node values, as its weights change when the counts double. An automatic
+// doubling scheme in the manner of Romberg integration (P. J. Davis and P. Rabinowitz,
+// Methods of Numerical Integration, 2nd ed., 1984), with the cells' analysis
+// (integration/cells/) deciding whether an estimate may be believed.
 #include "integration/refine/Refine.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <vector>
 
+#include "integration/ClenshawCurtis.h"
 #include "integration/cells/GridCheck.h"
 #include "integration/cells/QuadrilateralCells.h"
-#include "integration/refine/ClenshawCurtis.h"
 #include "integration/refine/NodeValues.h"
 #include "platform/Exceptions.h"
 
@@ -63,6 +73,11 @@ int LevelsOf(std::uint64_t XCount, std::uint64_t YCount) {
     return 1 + std::min(std::countr_zero(XCount), std::countr_zero(YCount));
 }
 
+// A count for a message, saturating below 2^64.
+std::string Count(long double n) {
+    return std::to_string(static_cast<unsigned long long>(std::min<long double>(n, 1.8e19L)));
+}
+
 // Evaluates row i's nodes j = first, first + step, ..., up to last, in batches, and hands
 // each value to add(j, value).
 template <class Add>
@@ -100,6 +115,17 @@ class TrapezoidGrid {
     long double NodesAfterDoubling() const { return NodesOf(2 * X_, 2 * Y_); }
     std::uint64_t XCount() const { return X_; }
     std::uint64_t YCount() const { return Y_; }
+
+    // The cells check the grid at its levels (cells::GridSpec).
+    static constexpr bool kClenshawCurtis = false;
+    // Any first grid the budget allows.
+    static void CheckFirst(const RefineRequest&) {}
+    // Doubling can go on until the counts reach kMaxRefinedCount.
+    bool Largest() const { return X_ >= kMaxRefinedCount || Y_ >= kMaxRefinedCount; }
+    static ErrorEstimate Estimate(std::span<const TrapezoidGrid>, const Levels& levels,
+                                  const SumRounding& rounding, const CellEvidence& evidence) {
+        return EstimateError(levels, rounding, evidence);
+    }
 
     void Start(NodeValues& values, Progress& progress) { Walk(values, progress, false); }
 
@@ -170,6 +196,33 @@ class ClenshawCurtisGrid {
     std::uint64_t XCount() const { return X_; }
     std::uint64_t YCount() const { return Y_; }
 
+    static constexpr bool kClenshawCurtis = true;
+    // The grid keeps every value: a first grid past what it can keep is refused.
+    static void CheckFirst(const RefineRequest& request) {
+        const long double first = NodesOf(request.XCount, request.YCount);
+        const std::uint64_t count = std::max(request.XCount, request.YCount);
+        if (first > static_cast<long double>(kMaxClenshawCurtisNodes))
+            throw platform::Exception("A Clenshaw-Curtis grid of " + Count(first) +
+                                      " nodes is more than the " + Count(kMaxClenshawCurtisNodes) +
+                                      " it can keep");
+        if (count > kMaxClenshawCurtisCount)
+            throw platform::Exception(
+                "A Clenshaw-Curtis count of " + Count(static_cast<long double>(count)) +
+                " is more than the " + Count(kMaxClenshawCurtisCount) + " it allows");
+    }
+    bool Largest() const {
+        return X_ >= kMaxRefinedCount || Y_ >= kMaxRefinedCount ||
+               NodesAfterDoubling() > static_cast<long double>(kMaxClenshawCurtisNodes) ||
+               2 * std::max(X_, Y_) > kMaxClenshawCurtisCount;
+    }
+    // Judged by the Chebyshev tails of every quadrilateral's grid.
+    static ErrorEstimate Estimate(std::span<const ClenshawCurtisGrid> grids, const Levels& levels,
+                                  const SumRounding& rounding, const CellEvidence& evidence) {
+        std::vector<ChebyshevTail> tails;
+        for (const ClenshawCurtisGrid& g : grids) g.AddTails(tails);
+        return EstimateClenshawCurtisError(levels, rounding, tails, evidence);
+    }
+
     void Start(NodeValues& values, Progress& progress) {
         g_.assign((X_ + 1) * (Y_ + 1), 0);
         Walk(values, progress, false);
@@ -198,8 +251,8 @@ class ClenshawCurtisGrid {
     // and over xi (a function of eta): the rule's error in each direction is that of
     // integrating these.
     void AddTails(std::vector<ChebyshevTail>& tails) const {
-        const std::vector<long double> wx = refine::ClenshawCurtisWeights(X_);
-        const std::vector<long double> wy = refine::ClenshawCurtisWeights(Y_);
+        const std::vector<long double> wx = ClenshawCurtisWeights(X_);
+        const std::vector<long double> wy = ClenshawCurtisWeights(Y_);
         std::vector<CompensatedSum> alongXi(X_ + 1), alongEta(Y_ + 1);
         for (std::uint64_t i = 0; i <= X_; ++i) {
             const long double* line = &g_[i * (Y_ + 1)];
@@ -221,8 +274,8 @@ class ClenshawCurtisGrid {
 
     // The rule with the counts halved k times, on f J or (absolute) on |f J|.
     long double Sum(std::size_t k, bool absolute) const {
-        const std::vector<long double> wx = refine::ClenshawCurtisWeights(X_ >> k);
-        const std::vector<long double> wy = refine::ClenshawCurtisWeights(Y_ >> k);
+        const std::vector<long double> wx = ClenshawCurtisWeights(X_ >> k);
+        const std::vector<long double> wy = ClenshawCurtisWeights(Y_ >> k);
         CompensatedSum total;
         for (std::uint64_t i = 0; i < wx.size(); ++i) {
             CompensatedSum row;
@@ -235,8 +288,8 @@ class ClenshawCurtisGrid {
     }
 
     void Walk(NodeValues& values, Progress& progress, bool newOnly) {
-        const std::vector<long double> xis = refine::ClenshawCurtisPoints(X_);
-        const std::vector<long double> etas = refine::ClenshawCurtisPoints(Y_);
+        const std::vector<long double> xis = ClenshawCurtisPoints(X_);
+        const std::vector<long double> etas = ClenshawCurtisPoints(Y_);
         for (std::uint64_t i = 0; i <= X_; ++i) {
             const bool allOfRow = !newOnly || (i & 1) != 0;
             long double* line = &g_[i * (Y_ + 1)];
@@ -249,10 +302,6 @@ class ClenshawCurtisGrid {
     std::uint64_t X_, Y_;
     std::vector<long double> g_;  // (X + 1) x (Y + 1), row i at i (Y + 1)
 };
-
-std::string Count(long double n) {
-    return std::to_string(static_cast<unsigned long long>(std::min<long double>(n, 1.8e19L)));
-}
 
 Levels ToLevels(const std::vector<long double>& t) {
     Levels levels;
@@ -278,21 +327,49 @@ CellEvidence CheckCells(std::vector<cells::QuadrilateralCells>& cellsOf,
     return evidence;
 }
 
+// The levels of all the quadrilaterals' grids added, with the magnitude of their terms.
+template <class Grid>
+Levels SumLevels(const std::vector<Grid>& grids, long double& magnitude) {
+    std::vector<long double> t = grids[0].LevelValues();
+    magnitude = grids[0].Magnitude();
+    for (std::size_t q = 1; q < grids.size(); ++q) {
+        const std::vector<long double> more = grids[q].LevelValues();
+        for (std::size_t k = 0; k < t.size(); ++k) t[k] += more[k];
+        magnitude += grids[q].Magnitude();
+    }
+    return ToLevels(t);
+}
+
+// Why a tolerance run ends on this grid, if it does. `warnings` counts the grids in a
+// row with a place where the integral may not exist.
+template <class Grid>
+std::optional<RefineStop> StopOn(const RefineResult& result, const Grid& grid, long double nodes,
+                                 long double parts, const RefineRequest& request, int& warnings) {
+    // A place where the integral may not exist, found on two grids in a row (a node of
+    // the next grid may still land on it and raise the plain algorithm's error).
+    const CellVerdict& verdict = result.estimate.cells;
+    warnings = verdict.warning != CellIssue::None ? warnings + 1 : 0;
+    if (warnings >= 2) return RefineStop::MayNotExist;
+    // The trapezoid rule's unresolved estimate is the cells' bound, which holds; the
+    // Clenshaw-Curtis rule has no such bound.
+    const bool backed = verdict.resolved || !Grid::kClenshawCurtis;
+    if (backed && result.valueError && *result.valueError <= result.target)
+        return RefineStop::Reached;
+    const long double irreducible = result.estimate.roundingFloor + verdict.inputRounding;
+    if (backed && result.valueError && *result.valueError <= kFloorStop * irreducible)
+        return RefineStop::RoundingFloor;
+    if (grid.Largest()) return RefineStop::LargestGrid;
+    const long double added = (grid.NodesAfterDoubling() - grid.Nodes()) * parts;
+    if (nodes + added > static_cast<long double>(request.maxNodes)) return RefineStop::Budget;
+    return std::nullopt;
+}
+
 template <class Grid>
 RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilaterals,
                  const RefineRequest& request, const SetGaugeFn& setGauge, RefineResult result) {
-    const bool cc = request.rule == RefineRule::ClenshawCurtis;
     const long double parts = static_cast<long double>(quadrilaterals.size());
     const long double first = Grid::NodesOf(request.XCount, request.YCount);
-    if (cc && first > static_cast<long double>(kMaxClenshawCurtisNodes))
-        throw platform::Exception("A Clenshaw-Curtis grid of " + Count(first) +
-                                  " nodes is more than the " + Count(kMaxClenshawCurtisNodes) +
-                                  " it can keep");
-    if (cc && std::max(request.XCount, request.YCount) > kMaxClenshawCurtisCount)
-        throw platform::Exception(
-            "A Clenshaw-Curtis count of " +
-            Count(static_cast<long double>(std::max(request.XCount, request.YCount))) +
-            " is more than the " + Count(kMaxClenshawCurtisCount) + " it allows");
+    Grid::CheckFirst(request);
     if (request.relativeTolerance && first * parts > static_cast<long double>(request.maxNodes))
         throw platform::Exception("The first grid needs " + Count(first * parts) +
                                   " evaluations, more than the " + Count(request.maxNodes) +
@@ -309,71 +386,32 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
     for (Grid& g : grids) g.Start(values, progress);
     long double nodes = first * parts;
     result.grids = 1;
-    int warnings = 0;  // grids in a row with a place where the integral may not exist
+    int warnings = 0;
 
     for (;;) {
-        std::vector<long double> t = grids[0].LevelValues();
-        long double magnitude = grids[0].Magnitude();
-        for (std::size_t q = 1; q < grids.size(); ++q) {
-            const std::vector<long double> more = grids[q].LevelValues();
-            for (std::size_t k = 0; k < t.size(); ++k) t[k] += more[k];
-            magnitude += grids[q].Magnitude();
-        }
-        result.levels = ToLevels(t);
-        const SumRounding rounding{static_cast<std::uint64_t>(grids[0].Nodes() * parts), magnitude,
+        long double magnitude = 0;
+        result.levels = SumLevels(grids, magnitude);
+        const Grid& grid = grids[0];  // every quadrilateral's grid has the same counts
+        const SumRounding rounding{static_cast<std::uint64_t>(grid.Nodes() * parts), magnitude,
                                    true};
-        const CellEvidence evidence =
-            CheckCells(cellsOf, {grids[0].XCount(), grids[0].YCount(), result.levels.count, cc},
-                       values.Evaluated());
-        if constexpr (std::is_same_v<Grid, ClenshawCurtisGrid>) {
-            std::vector<ChebyshevTail> tails;
-            for (const Grid& g : grids) g.AddTails(tails);
-            result.estimate = EstimateClenshawCurtisError(result.levels, rounding, tails, evidence);
-        } else {
-            result.estimate = EstimateError(result.levels, rounding, evidence);
-        }
+        const CellEvidence evidence = CheckCells(
+            cellsOf, {grid.XCount(), grid.YCount(), result.levels.count, Grid::kClenshawCurtis},
+            values.Evaluated());
+        result.estimate = Grid::Estimate(grids, result.levels, rounding, evidence);
         result.value = BestValue(result.estimate);
         result.valueError = BestError(result.estimate);
-        result.XCount = grids[0].XCount();
-        result.YCount = grids[0].YCount();
+        result.XCount = grid.XCount();
+        result.YCount = grid.YCount();
         result.nodes = values.Evaluated();
         if (!request.relativeTolerance) break;
 
         result.target = std::max(*request.relativeTolerance * std::fabs(result.value),
                                  request.absoluteTolerance);
-        // A place where the integral may not exist, found on two grids in a row (a node
-        // of the next grid may still land on it and raise the plain algorithm's error).
-        const CellVerdict& verdict = result.estimate.cells;
-        warnings = verdict.warning != CellIssue::None ? warnings + 1 : 0;
-        if (warnings >= 2) {
-            result.stop = RefineStop::MayNotExist;
+        if (const auto stop = StopOn(result, grid, nodes, parts, request, warnings)) {
+            result.stop = *stop;
             break;
         }
-        // The trapezoid rule's unresolved estimate is the cells' bound, which holds; the
-        // Clenshaw-Curtis rule has no such bound.
-        const bool backed = verdict.resolved || !cc;
-        if (backed && result.valueError && *result.valueError <= result.target) {
-            result.stop = RefineStop::Reached;
-            break;
-        }
-        const long double irreducible = result.estimate.roundingFloor + verdict.inputRounding;
-        if (backed && result.valueError && *result.valueError <= kFloorStop * irreducible) {
-            result.stop = RefineStop::RoundingFloor;
-            break;
-        }
-        const long double next = grids[0].NodesAfterDoubling();
-        if (grids[0].XCount() >= kMaxRefinedCount || grids[0].YCount() >= kMaxRefinedCount ||
-            (cc &&
-             (next > static_cast<long double>(kMaxClenshawCurtisNodes) ||
-              2 * std::max(grids[0].XCount(), grids[0].YCount()) > kMaxClenshawCurtisCount))) {
-            result.stop = RefineStop::LargestGrid;
-            break;
-        }
-        const long double added = (next - grids[0].Nodes()) * parts;
-        if (nodes + added > static_cast<long double>(request.maxNodes)) {
-            result.stop = RefineStop::Budget;
-            break;
-        }
+        const long double added = (grid.NodesAfterDoubling() - grid.Nodes()) * parts;
         progress.Add(added);
         for (Grid& g : grids) g.Double(values, progress);
         nodes += added;
@@ -392,7 +430,9 @@ RefineResult Refine(Valfxy::ElemDrzewa* tree, const Corners& p, const RefineRequ
     const std::vector<Corners> quadrilaterals = PartsToIntegrate(p, result.region);
     // The plain algorithm's first step, hX = 2 / XCount, with its error.
     if (request.XCount == 0 || request.YCount == 0) throw platform::EZeroDivide();
-    if (request.rule == RefineRule::ClenshawCurtis)
+    if (request.rule == Rule::Adaptive)
+        throw std::invalid_argument("Refine: the adaptive rule is not a grid's");
+    if (request.rule == Rule::ClenshawCurtis)
         return Run<ClenshawCurtisGrid>(tree, quadrilaterals, request, setGauge, result);
     return Run<TrapezoidGrid>(tree, quadrilaterals, request, setGauge, result);
 }

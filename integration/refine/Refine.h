@@ -20,17 +20,17 @@
 #include "integration/Estimate.h"
 #include "integration/Integration.h"
 #include "integration/Region.h"
+#include "integration/Rule.h"
 
 namespace quadint {
 
-enum class RefineRule { Trapezoid, ClenshawCurtis };
-
 struct RefineRequest {
-    RefineRule rule = RefineRule::Trapezoid;
-    std::uint64_t XCount = 16, YCount = 16;        // the (first) grid
+    Rule rule = Rule::Trapezoid;                  // the trapezoid or Clenshaw-Curtis rule
+    std::uint64_t XCount = kToleranceStartCount;  // the (first) grid
+    std::uint64_t YCount = kToleranceStartCount;
     std::optional<long double> relativeTolerance;  // none: the one grid of the counts
     long double absoluteTolerance = 0;
-    std::uint64_t maxNodes = 100'000'000;  // evaluations a tolerance run may make
+    std::uint64_t maxNodes = kDefaultMaxNodes;  // evaluations a tolerance run may make
 };
 
 // Why a run ended.

@@ -1,5 +1,7 @@
 // quadint-cli run in-process: arguments in, exit status and the two streams out. The
 // console's formula reader is a fake that prompts as the real one does.
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,6 +101,56 @@ TEST(Cli, DecimalSeparatorOfTheLocaleForPointsAndResult) {
           "",
           "'0.5' is not a valid floating point value.\n"}},
         comma);
+}
+
+// A comma console writes every number of a tolerance run's two lines with its comma,
+// the refined and adaptive lines included, whatever the process's locale says.
+TEST(Cli, CommaConsoleTolerance) {
+    Terminal comma;
+    comma.decimalSeparator = ',';
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--tol", "1e-8", "--estimate", "x*x"},
+          {"--tol", "1e-8", "--estimate", "--rule", "cc", "x*x"},
+          {"--tol", "1e-8", "--estimate", "--rule", "adaptive", "x*x"}}) {
+        const Outcome o = RunCliWith(args, comma);
+        EXPECT_EQ(o.status, 0) << args[4] << o.err;
+        EXPECT_TRUE(o.out.starts_with("1,33333333333333")) << o.out;
+        EXPECT_NE(o.out.find("tolerance 1,4E-8 reached"), std::string::npos) << o.out;
+        EXPECT_EQ(o.out.find('.'), std::string::npos) << o.out;
+    }
+}
+
+// The Clenshaw-Curtis rule through the console: a fixed grid, its line, a tolerance run
+// and the JSON. The integral of EXP(X) over the default square is 2 (e - 1/e) =
+// 4.70080477457520582752952740238 (mpmath, 30 digits).
+TEST(Cli, ClenshawCurtisRule) {
+    const long double integral = 4.70080477457520582752952740238L;
+    const std::vector<std::string> fixed = {"--rule", "cc", "--counts", "16", "16", "EXP(X)"};
+    ExpectCases({{fixed, 0, "4.70080477457521\n", ""}});
+
+    std::vector<std::string> line = fixed;
+    line.insert(line.begin(), "--estimate");
+    const Outcome withLine = RunCliWith(line);
+    EXPECT_EQ(withLine.status, 0);
+    EXPECT_TRUE(withLine.out.starts_with("4.70080477457521\n4.70080477457521 \u00b1 "))
+        << withLine.out;
+    EXPECT_TRUE(withLine.out.ends_with(" (Clenshaw-Curtis 16 x 16, smooth)\n")) << withLine.out;
+
+    const Outcome tol = RunCliWith({"--rule", "cc", "--tol", "1e-12", "--estimate", "EXP(X)"});
+    EXPECT_EQ(tol.status, 0) << tol.err;
+    EXPECT_NE(tol.out.find("(Clenshaw-Curtis 16 x 16, smooth); tolerance 4.8E-12 reached on "
+                           "16 x 16 (289 nodes)\n"),
+              std::string::npos)
+        << tol.out;
+
+    // The JSON names the regime as the line does, and has no trapezoid value.
+    const Outcome json = RunCliWith({"--rule", "cc", "--tol", "1e-12", "--json", "EXP(X)"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    for (const char* field : {"\"trapezoid\": null", "\"regime\": \"smooth\"", "\"rule\": \"cc\"",
+                              "\"counts\": [16, 16]", "\"converged\": true}"})
+        EXPECT_NE(json.out.find(field), std::string::npos) << field << " in " << json.out;
+    const long double value = std::strtold(json.out.c_str() + json.out.find(':') + 1, nullptr);
+    EXPECT_LT(std::fabs(value - integral), 1e-17L) << json.out;
 }
 
 TEST(Cli, ReadsTheFormulaWhenNoneIsGiven) {
@@ -305,30 +357,6 @@ TEST(Cli, FailureToWriteTheResultIsAnError) {
     const quadint::cli::Console console{out, err, nullptr, false, false, '.'};
     EXPECT_EQ(quadint::cli::RunCli(std::vector<std::string>{"1"}, console), 1);
     EXPECT_EQ(err.str(), "quadint-cli: cannot write to standard output.\n");
-}
-
-// The region B: convex either way round as before, a non-convex B as its two triangles,
-// corners out of order refused before anything is evaluated.
-TEST(Cli, RegionsAreWhatTheUserTyped) {
-    const std::vector<std::string> dart = {"--points", "0", "0", "2", "1", "0", "2", "0.5", "1"};
-    auto with = [](std::vector<std::string> args, std::vector<std::string> more) {
-        args.insert(args.end(), more.begin(), more.end());
-        return args;
-    };
-    ExpectCases({
-        {with(dart, {"1"}), 0, "1.5\n", ""},
-        {with(dart, {"--counts", "512", "512", "EXP(-X*Y)"}), 0, "0.728849634435557\n", ""},
-        {{"--points", "0", "0", "1", "1", "1", "0", "0", "1", "1/(X-X)"},
-         1,
-         "",
-         "The corners are not in order around B: its sides P1P2 and P3P4 cross.\n"},
-        {{"--points", "0", "0", "1", "0", "0", "1", "1", "1", "1"},
-         1,
-         "",
-         "The corners are not in order around B: its sides P2P3 and P4P1 cross.\n"},
-        // Clockwise and counter-clockwise, as before.
-        {{"--points", "0", "0", "0", "1", "2", "1", "2", "0", "1"}, 0, "2\n", ""},
-    });
 }
 
 TEST(Cli, VersionLine) {

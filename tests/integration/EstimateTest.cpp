@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "integration/ClenshawCurtis.h"
 #include "integration/Estimate.h"
 
 namespace {
@@ -34,7 +35,7 @@ Levels MakeLevels(const std::function<long double(long double)>& error, long dou
 
 void ExpectBounds(const ErrorEstimate& e) {
     ASSERT_TRUE(e.error);
-    EXPECT_GE(*e.error, std::fabs(e.trapezoid - kIntegral));
+    EXPECT_GE(*e.error, std::fabs(e.value - kIntegral));
     if (e.extrapolated) {
         ASSERT_TRUE(e.extrapolatedError);
         EXPECT_GE(*e.extrapolatedError, std::fabs(*e.extrapolated - kIntegral));
@@ -65,10 +66,10 @@ TEST_P(SmoothExpansion, ExtrapolatesAndBounds) {
     ASSERT_TRUE(e.extrapolated);
     ExpectBounds(e);
     // The extrapolated value is worth more than the trapezoid value, and says so.
-    EXPECT_LT(std::fabs(*e.extrapolated - kIntegral), std::fabs(e.trapezoid - kIntegral) / 100);
+    EXPECT_LT(std::fabs(*e.extrapolated - kIntegral), std::fabs(e.value - kIntegral) / 100);
     EXPECT_LT(*e.extrapolatedError, *e.error);
     // Not wildly pessimistic: the trapezoid estimate is within a few times the error.
-    EXPECT_LT(*e.error, 3 * std::fabs(e.trapezoid - kIntegral));
+    EXPECT_LT(*e.error, 3 * std::fabs(e.value - kIntegral));
     ASSERT_TRUE(e.observedOrder);
     EXPECT_NEAR(*e.observedOrder, 2, 0.1);
 }
@@ -93,7 +94,7 @@ TEST(Estimate, OrderFourIsSmooth) {
     ASSERT_TRUE(e.observedOrder && e.extrapolated);
     EXPECT_NEAR(*e.observedOrder, 4, 0.1);
     ExpectBounds(e);
-    EXPECT_LT(*e.error, 100 * std::fabs(e.trapezoid - kIntegral));
+    EXPECT_LT(*e.error, 100 * std::fabs(e.value - kIntegral));
 }
 
 TEST(Estimate, ExactLevelsGiveTheRoundingFloorOnly) {
@@ -113,12 +114,46 @@ TEST(Estimate, RoundingFloorGrowsWithTheTermsOfAPlainSum) {
     const long double small = quadint::EstimateError(levels, {4225, 1, false}).roundingFloor;
     const long double large =
         quadint::EstimateError(levels, {1'000'000'000, 1, false}).roundingFloor;
-    const long double unknown = quadint::EstimateError(levels).roundingFloor;
     EXPECT_LT(compensated, small);
     EXPECT_LT(small, large);
-    EXPECT_GE(unknown, large);
     // At least the unit roundoff of the magnitude: 2^-64.
     EXPECT_GE(compensated, 0x1p-64L);
+}
+
+// The floor as the README states it: 2^-64 times the magnitude times 32 plus twice the
+// square root of the terms for a plain sum; a compensated sum adds 2 for the root's part.
+TEST(Estimate, RoundingFloorIsTheStatedFormula) {
+    const Levels levels = MakeLevels([](long double h) { return h * h; }, 1.0L / 64, 7);
+    const struct {
+        SumRounding rounding;
+        long double floor;
+    } cases[] = {
+        {{4225, 1, false}, 0x1p-64L * (32 + 2 * 65)},
+        {{1'000'000, 3, false}, 0x1p-64L * 3 * (32 + 2 * 1000)},
+        {{4225, 1, true}, 0x1p-64L * (32 + 2)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quadint::EstimateError(levels, c.rounding).roundingFloor, c.floor)
+            << c.rounding.terms;
+}
+
+// A confirmed Romberg column is widened by as much as its next coarser ratio strays from
+// the column's order. Levels I + h^4 make column 1 I - 4 h^4 (differences 60 h^4, ratio
+// 16: confirmed); moving the coarsest level by 180 h2^4 doubles the column's difference
+// between levels 2 and 3 (ratio 32) and leaves column 2 unconfirmed. The column's
+// estimate, 8 x 60 h0^4 / 15 = 32 h0^4, is then doubled.
+TEST(Estimate, RombergColumnWidenedByAStrayingRatio) {
+    const long double h0 = 1.0L / 64;
+    Levels levels = MakeLevels([](long double h) { return h * h * h * h; }, h0, 5);
+    const long double h2 = 4 * h0;
+    levels.value[4] += 180 * h2 * h2 * h2 * h2;
+    const ErrorEstimate e = quadint::EstimateError(levels, kRounding);
+    ASSERT_EQ(e.regime, Regime::Smooth);
+    EXPECT_EQ(e.extrapolationSteps, 1);
+    ASSERT_TRUE(e.extrapolatedError);
+    const long double expected = 2 * 32 * h0 * h0 * h0 * h0;
+    EXPECT_NEAR(static_cast<double>((*e.extrapolatedError - e.roundingFloor) / expected), 1.0,
+                1e-9);
 }
 
 TEST(Estimate, FluctuatingFirstOrderErrorIsNotSmooth) {
@@ -156,7 +191,7 @@ TEST(Estimate, OneLevelHasNoEstimate) {
     levels.value[0] = 1.36L;
     const ErrorEstimate e = quadint::EstimateError(levels, kRounding);
     EXPECT_EQ(e.regime, Regime::None);
-    EXPECT_EQ(e.trapezoid, 1.36L);
+    EXPECT_EQ(e.value, 1.36L);
     EXPECT_FALSE(e.error);
     EXPECT_FALSE(e.extrapolated);
     EXPECT_NE(e.reason.find("odd"), std::string::npos) << e.reason;

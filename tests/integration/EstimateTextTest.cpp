@@ -53,7 +53,7 @@ quadint::Levels LevelsOf(std::initializer_list<long double> values) {
 // Two levels show no order, so they say nothing of smoothness: the line says so and how
 // to get more levels, and calls nothing "not smooth".
 TEST(EstimateText, TwoLevelsSayHowToGetMore) {
-    const quadint::ErrorEstimate e = quadint::EstimateError(LevelsOf({1.36L, 1.44L}));
+    const quadint::ErrorEstimate e = quadint::EstimateError(LevelsOf({1.36L, 1.44L}), {25});
     const std::string line = quadint::EstimateLine(e, '.');
     EXPECT_TRUE(line.starts_with("1.36 \u00b1 ")) << line;
     EXPECT_TRUE(
@@ -63,7 +63,8 @@ TEST(EstimateText, TwoLevelsSayHowToGetMore) {
     EXPECT_EQ(line.find("smooth"), std::string::npos) << line;
 
     // Three levels that do not fall as h^2 are judged, and the line names the regime.
-    const quadint::ErrorEstimate three = quadint::EstimateError(LevelsOf({1.36L, 1.44L, 1.2L}));
+    const quadint::ErrorEstimate three =
+        quadint::EstimateError(LevelsOf({1.36L, 1.44L, 1.2L}), {25});
     EXPECT_NE(quadint::EstimateLine(three, '.').find("(not smooth or not resolved: "),
               std::string::npos);
 }

@@ -63,7 +63,7 @@ void PrintTo(const ClassCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// The dart of the issue: P4 is its reflex corner.
+// The dart (0, 0), (2, 1), (0, 2), (0.5, 1): P4 is its reflex corner.
 constexpr Corners kDart{0, 0, 2, 1, 0, 2, 0.5L, 1};
 
 const ClassCase kClassCases[] = {

@@ -232,6 +232,39 @@ TEST(MakeScene, NonConvexIsTwoTrianglesWithTheirOwnGridsAndTheDiagonal) {
     EXPECT_TRUE(leaves) << "the dart should fold the four-corner mapping";
 }
 
+// The grid the picture draws is the integration's: for counts it need not thin, every
+// line joins two boundary nodes of the plain algorithm (xi = hX i - 1, hX = 2 / XCount,
+// mapped by the four-corner map), one line per node row and column.
+TEST(MakeScene, GridLinesJoinTheIntegrationsNodes) {
+    const Corners p{0.1L, 0.05L, 1.1L, 0.2L, 0.95L, 1.0L, 0.0L, 0.7L};
+    const std::uint64_t X = 3, Y = 7;
+    const RegionScene scene = MakeScene({p, X, Y});
+    ASSERT_EQ(scene.parts.size(), 1u);
+    const auto node = [&](std::uint64_t i, std::uint64_t j) {
+        const long double xi = 2.0L / X * static_cast<long double>(i) - 1;
+        const long double eta = 2.0L / Y * static_cast<long double>(j) - 1;
+        const long double n1 = (1 - xi) * (1 - eta), n2 = (1 + xi) * (1 - eta);
+        const long double n3 = (1 + xi) * (1 + eta), n4 = (1 - xi) * (1 + eta);
+        return WorldPoint{(p.x1 * n1 + p.x2 * n2 + p.x3 * n3 + p.x4 * n4) / 4 / kWorldScale,
+                          (p.y1 * n1 + p.y2 * n2 + p.y3 * n3 + p.y4 * n4) / 4 / kWorldScale};
+    };
+    std::vector<Segment> expected;
+    for (std::uint64_t i = 0; i <= X; ++i) expected.push_back({node(i, 0), node(i, Y)});
+    for (std::uint64_t j = 0; j <= Y; ++j) expected.push_back({node(0, j), node(X, j)});
+    const auto near = [](const WorldPoint& a, const WorldPoint& b) {
+        return std::fabs(a.x - b.x) <= 1e-17L && std::fabs(a.y - b.y) <= 1e-17L;
+    };
+    const std::vector<Segment>& lines = scene.parts[0].lines;
+    EXPECT_EQ(lines.size(), expected.size());
+    for (const Segment& e : expected) {
+        const bool drawn = std::any_of(lines.begin(), lines.end(), [&](const Segment& l) {
+            return (near(l.a, e.a) && near(l.b, e.b)) || (near(l.a, e.b) && near(l.b, e.a));
+        });
+        EXPECT_TRUE(drawn) << static_cast<double>(e.a.x * kWorldScale) << ", "
+                           << static_cast<double>(e.a.y * kWorldScale);
+    }
+}
+
 TEST(MakeScene, EachKindAndItsCaption) {
     struct Case {
         const char* name;

@@ -57,7 +57,7 @@ TEST_P(Unresolved, SaysSoAndBoundsTheError) {
     EXPECT_FALSE(e.cells.resolved);
     EXPECT_NE(e.regime, quadint::Regime::Smooth);
     EXPECT_FALSE(e.extrapolated);
-    EXPECT_LE(std::fabs(e.trapezoid - c.reference), *e.error);
+    EXPECT_LE(std::fabs(e.value - c.reference), *e.error);
     EXPECT_NE(quadint::EstimateLine(e, '.').find("(not resolved: f changes faster than the grid "
                                                  "follows "),
               std::string::npos)
@@ -123,7 +123,7 @@ TEST(FixedGrid, AStepErrorTheLevelsShareIsCovered) {
         "2*EXP(0.8817*X+1.4632*Y)";
     for (std::uint64_t n : {100u, 200u}) {
         const ErrorEstimate e = quadint::EstimateRegionError(Integrate(formula, kUnit, n));
-        EXPECT_LE(std::fabs(e.trapezoid - 0.23143282434171780394223504684089L), *e.error) << n;
+        EXPECT_LE(std::fabs(e.value - 0.23143282434171780394223504684089L), *e.error) << n;
         EXPECT_EQ(e.cells.notSmooth, quadint::CellIssue::Step);
     }
 }

@@ -184,7 +184,7 @@ TEST_P(AccuracySubset, EstimatesBoundTheTrueError) {
         const quadint::ErrorEstimate e =
             quadint::EstimateError(integral.levels, {(n + 1) * (n + 1)});
         ASSERT_TRUE(e.error) << n;
-        EXPECT_LE(std::fabs(e.trapezoid - reference), *e.error) << "counts " << n;
+        EXPECT_LE(std::fabs(e.value - reference), *e.error) << "counts " << n;
         if (e.extrapolated) {
             EXPECT_LE(std::fabs(*e.extrapolated - reference), *e.extrapolatedError)
                 << "counts " << n;
@@ -202,8 +202,7 @@ TEST_P(SmoothAccuracySubset, ToleranceRunsClaimOnlyWhatTheyReach) {
     const AccuracyCase& c = GetParam();
     const Valfxy::OwnedTree tree(c.formula);
     const long double reference = Reference(c);
-    for (quadint::RefineRule rule :
-         {quadint::RefineRule::Trapezoid, quadint::RefineRule::ClenshawCurtis}) {
+    for (quadint::Rule rule : {quadint::Rule::Trapezoid, quadint::Rule::ClenshawCurtis}) {
         for (long double tolerance : {1e-10L, 1e-13L}) {
             quadint::RefineRequest request;
             request.rule = rule;
@@ -262,7 +261,7 @@ TEST_P(ExtrapolatedNearAKink, EstimateBoundsTheTrueError) {
         tree.root(), n, n, c.corners, [](auto) {}, [] {}, 1);
     const quadint::ErrorEstimate e = quadint::EstimateError(integral.levels, {(n + 1) * (n + 1)});
     ASSERT_TRUE(e.error);
-    EXPECT_LE(std::fabs(e.trapezoid - reference), *e.error);
+    EXPECT_LE(std::fabs(e.value - reference), *e.error);
     ASSERT_TRUE(e.extrapolated) << "the levels still look smooth here";
     EXPECT_LE(std::fabs(*e.extrapolated - reference), *e.extrapolatedError);
 }
@@ -281,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Accuracy, ExtrapolatedNearAKink,
 // budget that covers the grid of the false claim.
 struct FormerFalseClaim {
     const char* name;
-    quadint::RefineRule rule;
+    quadint::Rule rule;
     long double tolerance;
     std::uint64_t maxNodes;
 };
@@ -309,13 +308,13 @@ TEST_P(KinksAndSteps, ToleranceRunsClaimNothingFalse) {
         EXPECT_LE(error, r.target) << "claimed on " << r.XCount;
     }
     EXPECT_LE(error, *r.valueError) << r.XCount << ", " << r.estimate.reason;
-    if (f.rule == quadint::RefineRule::ClenshawCurtis) {
+    if (f.rule == quadint::Rule::ClenshawCurtis) {
         EXPECT_NE(r.estimate.regime, quadint::Regime::Smooth) << r.XCount;
     }
 }
 
-constexpr auto kCc = quadint::RefineRule::ClenshawCurtis;
-constexpr auto kTrapezoid = quadint::RefineRule::Trapezoid;
+constexpr auto kCc = quadint::Rule::ClenshawCurtis;
+constexpr auto kTrapezoid = quadint::Rule::Trapezoid;
 
 INSTANTIATE_TEST_SUITE_P(
     Accuracy, KinksAndSteps,

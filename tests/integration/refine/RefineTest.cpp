@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "formula/OwnedTree.h"
+#include "integration/ClenshawCurtis.h"
 #include "integration/Integration.h"
 #include "integration/Region.h"
-#include "integration/refine/ClenshawCurtis.h"
 #include "integration/refine/Refine.h"
 #include "platform/Exceptions.h"
 
@@ -23,8 +23,8 @@ namespace {
 using quadint::Corners;
 using quadint::RefineRequest;
 using quadint::RefineResult;
-using quadint::RefineRule;
 using quadint::RefineStop;
+using quadint::Rule;
 
 constexpr Corners kSquare{1, 1, 1, -1, -1, -1, -1, 1};
 // A convex quadrilateral that is no parallelogram: J varies over the square.
@@ -40,7 +40,7 @@ RefineResult RefineFormula(const char* formula, const Corners& p, RefineRequest 
     return quadint::Refine(tree.root(), p, request, [](std::uint64_t) {});
 }
 
-RefineRequest Tolerance(RefineRule rule, long double tol) {
+RefineRequest Tolerance(Rule rule, long double tol) {
     RefineRequest r;
     r.rule = rule;
     r.relativeTolerance = tol;
@@ -49,8 +49,8 @@ RefineRequest Tolerance(RefineRule rule, long double tol) {
 
 TEST(ClenshawCurtisRule, IntegratesPolynomialsExactly) {
     for (std::uint64_t n : {1u, 2u, 4u, 8u, 16u, 64u}) {
-        const std::vector<long double> x = quadint::refine::ClenshawCurtisPoints(n);
-        const std::vector<long double> w = quadint::refine::ClenshawCurtisWeights(n);
+        const std::vector<long double> x = quadint::ClenshawCurtisPoints(n);
+        const std::vector<long double> w = quadint::ClenshawCurtisWeights(n);
         ASSERT_EQ(x.size(), n + 1);
         EXPECT_EQ(x.front(), -1);
         EXPECT_EQ(x.back(), 1);
@@ -66,8 +66,8 @@ TEST(ClenshawCurtisRule, IntegratesPolynomialsExactly) {
 }
 
 TEST(ClenshawCurtisRule, PointsAreNested) {
-    const std::vector<long double> fine = quadint::refine::ClenshawCurtisPoints(64);
-    const std::vector<long double> coarse = quadint::refine::ClenshawCurtisPoints(32);
+    const std::vector<long double> fine = quadint::ClenshawCurtisPoints(64);
+    const std::vector<long double> coarse = quadint::ClenshawCurtisPoints(32);
     for (std::size_t k = 0; k < coarse.size(); ++k)
         EXPECT_NEAR(static_cast<double>(fine[2 * k]), static_cast<double>(coarse[k]), 1e-18);
 }
@@ -87,12 +87,12 @@ TEST(Refine, FixedTrapezoidGridIsThePlainValue) {
     for (int k = 0; k < levels.count; ++k)
         EXPECT_NEAR(static_cast<double>(r.levels.value[k]), static_cast<double>(levels.value[k]),
                     1e-17 * std::fabs(static_cast<double>(levels.value[k])));
-    EXPECT_NEAR(static_cast<double>(r.estimate.trapezoid), static_cast<double>(plain), 1e-17);
+    EXPECT_NEAR(static_cast<double>(r.estimate.value), static_cast<double>(plain), 1e-17);
 }
 
 struct ToleranceCase {
     const char* name;
-    RefineRule rule;
+    Rule rule;
     long double tolerance;
     std::uint64_t count;  // the count the run must end on
 };
@@ -117,16 +117,16 @@ TEST_P(ToleranceRun, MeetsTheToleranceOnNewNodesOnly) {
     EXPECT_EQ(r.nodes, (c.count + 1) * (c.count + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refine, ToleranceRun,
-    testing::Values(ToleranceCase{"trapezoid1e6", RefineRule::Trapezoid, 1e-6L, 64},
-                    ToleranceCase{"trapezoid1e10", RefineRule::Trapezoid, 1e-10L, 128},
-                    ToleranceCase{"cc1e10", RefineRule::ClenshawCurtis, 1e-10L, 32},
-                    ToleranceCase{"cc1e15", RefineRule::ClenshawCurtis, 1e-15L, 32}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Refine, ToleranceRun,
+                         testing::Values(ToleranceCase{"trapezoid1e6", Rule::Trapezoid, 1e-6L, 64},
+                                         ToleranceCase{"trapezoid1e10", Rule::Trapezoid, 1e-10L,
+                                                       128},
+                                         ToleranceCase{"cc1e10", Rule::ClenshawCurtis, 1e-10L, 32},
+                                         ToleranceCase{"cc1e15", Rule::ClenshawCurtis, 1e-15L, 32}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Refine, AbsoluteToleranceIsEnoughOnItsOwn) {
-    RefineRequest request = Tolerance(RefineRule::Trapezoid, 1e-30L);
+    RefineRequest request = Tolerance(Rule::Trapezoid, 1e-30L);
     request.absoluteTolerance = 1e-3L;
     const RefineResult r = RefineFormula("EXP(-X*X-Y*Y)", kSquare, request);
     EXPECT_TRUE(r.converged());
@@ -137,7 +137,7 @@ TEST(Refine, AbsoluteToleranceIsEnoughOnItsOwn) {
 
 TEST(Refine, BudgetStopsBeforeTheGridThatWouldPassIt) {
     // A kink the trapezoid rule cannot extrapolate.
-    RefineRequest request = Tolerance(RefineRule::Trapezoid, 1e-12L);
+    RefineRequest request = Tolerance(Rule::Trapezoid, 1e-12L);
     request.maxNodes = 20000;
     const RefineResult r = RefineFormula("ABS(X-0.3123)*ABS(Y+0.2771)", kSquare, request);
     EXPECT_EQ(r.stop, RefineStop::Budget);
@@ -149,7 +149,7 @@ TEST(Refine, BudgetStopsBeforeTheGridThatWouldPassIt) {
 }
 
 TEST(Refine, FirstGridOverTheBudgetIsRefused) {
-    RefineRequest request = Tolerance(RefineRule::Trapezoid, 1e-6L);
+    RefineRequest request = Tolerance(Rule::Trapezoid, 1e-6L);
     request.maxNodes = 100;
     try {
         RefineFormula("X", kSquare, request);
@@ -171,7 +171,7 @@ TEST(Refine, ClenshawCurtisGridLargerThanItKeepsIsRefused) {
     };
     for (const auto& c : cases) {
         RefineRequest request;
-        request.rule = RefineRule::ClenshawCurtis;
+        request.rule = Rule::ClenshawCurtis;
         request.XCount = c.XCount;
         request.YCount = c.YCount;
         try {
@@ -184,7 +184,7 @@ TEST(Refine, ClenshawCurtisGridLargerThanItKeepsIsRefused) {
 }
 
 TEST(Refine, ClenshawCurtisRunStopsAtItsLargestCount) {
-    RefineRequest request = Tolerance(RefineRule::ClenshawCurtis, 1e-30L);
+    RefineRequest request = Tolerance(Rule::ClenshawCurtis, 1e-30L);
     request.XCount = 4096;
     request.YCount = 2;
     const RefineResult r = RefineFormula("EXP(X)*Y*Y", kSquare, request);
@@ -194,7 +194,7 @@ TEST(Refine, ClenshawCurtisRunStopsAtItsLargestCount) {
 }
 
 TEST(Refine, ToleranceBelowRoundingStopsAtTheFloor) {
-    for (RefineRule rule : {RefineRule::Trapezoid, RefineRule::ClenshawCurtis}) {
+    for (Rule rule : {Rule::Trapezoid, Rule::ClenshawCurtis}) {
         const RefineResult r = RefineFormula("EXP(-X*X-Y*Y)", kSquare, Tolerance(rule, 1e-25L));
         EXPECT_EQ(r.stop, RefineStop::RoundingFloor);
         EXPECT_FALSE(r.converged());
@@ -216,7 +216,7 @@ TEST(Refine, NonConvexRegionIsItsTwoTrianglesRefinedTogether) {
         return area / 12 * (ax * ay + bx * by + cx * cy + (ax + bx + cx) * (ay + by + cy));
     };
     const long double exact = tri(0, 0, 2, 0, 0.4L, 0.5L) + tri(0, 0, 0.4L, 0.5L, 0, 2);
-    for (RefineRule rule : {RefineRule::Trapezoid, RefineRule::ClenshawCurtis}) {
+    for (Rule rule : {Rule::Trapezoid, Rule::ClenshawCurtis}) {
         const RefineResult r = RefineFormula("X*Y", kDart, Tolerance(rule, 1e-12L));
         EXPECT_EQ(r.region.kind, quadint::RegionKind::NonConvex);
         EXPECT_TRUE(r.converged());
@@ -227,7 +227,7 @@ TEST(Refine, NonConvexRegionIsItsTwoTrianglesRefinedTogether) {
 
 TEST(Refine, CrossedRegionIsRefusedBeforeAnyEvaluation) {
     const Corners crossed{0, 0, 1, 1, 1, 0, 0, 1};
-    for (RefineRule rule : {RefineRule::Trapezoid, RefineRule::ClenshawCurtis}) {
+    for (Rule rule : {Rule::Trapezoid, Rule::ClenshawCurtis}) {
         try {
             RefineFormula("1/0", crossed, Tolerance(rule, 1e-6L));
             FAIL() << "no error";
@@ -252,8 +252,8 @@ class Fault : public testing::TestWithParam<FaultCase> {};
 // Faults read as the plain algorithm's, from the first grid or from a refined one.
 TEST_P(Fault, RaisesThePlainAlgorithmsError) {
     const FaultCase& c = GetParam();
-    for (RefineRule rule : {RefineRule::Trapezoid, RefineRule::ClenshawCurtis}) {
-        if (c.trapezoidOnly && rule == RefineRule::ClenshawCurtis) continue;
+    for (Rule rule : {Rule::Trapezoid, Rule::ClenshawCurtis}) {
+        if (c.trapezoidOnly && rule == Rule::ClenshawCurtis) continue;
         try {
             RefineFormula(c.formula, kSquare, Tolerance(rule, 1e-12L));
             FAIL() << c.formula << ": no error";
@@ -283,7 +283,7 @@ TEST(Refine, CountOfZeroIsTheDivisionByZero) {
 // quarter) when the next begins, and 0 at the end.
 TEST(Refine, GaugeFillsWithEachGridAndEndsAtZero) {
     const Valfxy::OwnedTree tree("EXP(SIN(3*X)*COS(2*Y))");
-    for (RefineRule rule : {RefineRule::Trapezoid, RefineRule::ClenshawCurtis}) {
+    for (Rule rule : {Rule::Trapezoid, Rule::ClenshawCurtis}) {
         std::vector<std::uint64_t> calls;
         RefineRequest request = Tolerance(rule, 1e-12L);
         request.XCount = request.YCount = 4;

@@ -16,8 +16,8 @@ namespace {
 using quadint::Corners;
 using quadint::RefineRequest;
 using quadint::RefineResult;
-using quadint::RefineRule;
 using quadint::RefineStop;
+using quadint::Rule;
 
 constexpr Corners kUnit{0, 0, 1, 0, 1, 1, 0, 1};
 constexpr Corners kTwo{0, 0, 2, 0, 2, 2, 0, 2};
@@ -44,7 +44,7 @@ const Trap kTraps[] = {
     {"fast_sine", "SIN(100*X)", kTwo, 1e-10L, 0.010256246499859881792905041973309516L},
 };
 
-class Traps : public testing::TestWithParam<std::tuple<Trap, RefineRule>> {};
+class Traps : public testing::TestWithParam<std::tuple<Trap, Rule>> {};
 
 // A budget that covers the grids of the old false claims (16 x 16 to 512 x 512), not
 // necessarily the grid that resolves the peak.
@@ -68,12 +68,11 @@ TEST_P(Traps, ClaimOnlyWhatTheCellsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Resolution, Traps,
                          testing::Combine(testing::ValuesIn(kTraps),
-                                          testing::Values(RefineRule::Trapezoid,
-                                                          RefineRule::ClenshawCurtis)),
+                                          testing::Values(Rule::Trapezoid, Rule::ClenshawCurtis)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == RefineRule::Trapezoid ? "_trapezoid"
-                                                                                      : "_cc");
+                                    (std::get<1>(info.param) == Rule::Trapezoid ? "_trapezoid"
+                                                                                : "_cc");
                          });
 
 // The aliased wave resolved: 64 nodes a unit give the cosine exactly, the claim is true.

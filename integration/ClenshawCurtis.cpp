@@ -1,4 +1,10 @@
-#include "integration/refine/ClenshawCurtis.h"
+// The Clenshaw-Curtis points and weights. The weights are the exact integrals of the
+// interpolant through the points (C. W. Clenshaw and A. R. Curtis, Numer. Math. 2, 1960),
+// by the explicit cosine sum of P. J. Davis and P. Rabinowitz, Methods of Numerical
+// Integration (1984); J. Waldvogel, BIT 46 (2006), gives the same weights by an FFT. The
+// sum costs O(n^2), cheap beside the grid's evaluations at the rule's largest count, and
+// keeps every weight in 80-bit arithmetic.
+#include "integration/ClenshawCurtis.h"
 
 #include <cmath>
 #include <deque>
@@ -8,7 +14,7 @@
 
 #include "formula/Arithmetic.h"
 
-namespace quadint::refine {
+namespace quadint {
 namespace {
 
 // The points and weights of the last few counts asked for, kept for the process: a
@@ -86,4 +92,4 @@ std::vector<long double> ClenshawCurtisWeights(std::uint64_t n) {
     return weights.Get(n, ComputeWeights);
 }
 
-}  // namespace quadint::refine
+}  // namespace quadint
