@@ -76,6 +76,10 @@ Report Calculate(const Options& options, const Console& console) {
     report.YCount = input.YCount;
     report.nodes = integral.nodes;
     report.estimate = EstimateRegionError(integral);
+    // Drawn before the integration, so that a name it cannot take fails at once; drawn
+    // again with the marks where the grid turned out not to resolve f.
+    if (options.plotFile && !report.estimate.cells.resolved)
+        WriteRegionPlot(*options.plotFile, input, console.decimalSeparator, report.estimate.cells);
     return report;
 }
 

@@ -49,10 +49,10 @@ PlotEntry LoadEntry() {
 
 }  // namespace
 
-void WriteRegionPlot(const std::string& file, const CalculationInput& input,
-                     char decimalSeparator) {
+void WriteRegionPlot(const std::string& file, const CalculationInput& input, char decimalSeparator,
+                     const CellVerdict& cells) {
     std::string error;
-    if (!LoadEntry()(file, input, decimalSeparator, error)) throw platform::Exception(error);
+    if (!LoadEntry()(file, input, decimalSeparator, cells, error)) throw platform::Exception(error);
 }
 
 }  // namespace quadint::cli

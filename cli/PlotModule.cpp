@@ -79,13 +79,16 @@ class DrawingApplication {
 
 }  // namespace
 
-void DrawRegionPlot(const std::string& file, const CalculationInput& input, char decimalSeparator) {
+void DrawRegionPlot(const std::string& file, const CalculationInput& input, char decimalSeparator,
+                    const CellVerdict& cells) {
     try {
         // A name the picture cannot take is refused before Qt starts.
         picture::PictureFormatOf(file);
         const DrawingApplication application;
-        picture::WriteRegionPicture(file, input,
-                                    {.decimalSeparator = decimalSeparator, .note = {}});
+        picture::UnresolvedMarks marks;
+        if (!cells.resolved) marks = {cells.unresolvedSpans, cells.unresolvedSpanCount};
+        picture::WriteRegionPicture(file, input, {.decimalSeparator = decimalSeparator, .note = {}},
+                                    marks);
     } catch (const picture::PictureError& e) {
         // The messages travel in the engine's code page; the name came in UTF-8.
         throw platform::Exception(platform::Utf8ToCp1250(std::string("quadint-cli: ") + e.what()));
@@ -96,10 +99,10 @@ void DrawRegionPlot(const std::string& file, const CalculationInput& input, char
 
 extern "C" [[gnu::visibility("default")]] bool quadint_plot_write(
     const std::string& file, const quadint::CalculationInput& input, char decimalSeparator,
-    std::string& error) {
+    const quadint::CellVerdict& cells, std::string& error) {
     // No exception crosses the module's edge: the loader turns the text into its own.
     try {
-        quadint::cli::DrawRegionPlot(file, input, decimalSeparator);
+        quadint::cli::DrawRegionPlot(file, input, decimalSeparator, cells);
         return true;
     } catch (const std::exception& e) {
         error = e.what();

@@ -4,7 +4,7 @@
 
 namespace quadint::cli {
 
-void WriteRegionPlot(const std::string&, const CalculationInput&, char) {
+void WriteRegionPlot(const std::string&, const CalculationInput&, char, const CellVerdict&) {
     throw platform::Exception("--plot needs quadint built with its window (Qt)");
 }
 

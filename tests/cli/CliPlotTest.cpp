@@ -53,6 +53,27 @@ TEST_F(CliPlot, WritesThePngAndStillPrintsTheResult) {
     EXPECT_EQ(image.size(), QSize(800, 600));
 }
 
+// Where the grid does not resolve f the picture hatches the cells, as the window's does;
+// a resolved result's picture has no such legend.
+TEST_F(CliPlot, HatchesWhereTheGridDoesNotResolveF) {
+    const std::vector<std::string> square = {"--points", "0", "0", "1",        "0",  "1",
+                                             "1",        "0", "1", "--counts", "16", "16"};
+    struct Case {
+        const char* formula;
+        bool hatched;
+    };
+    for (const Case& c :
+         {Case{"1+100*EXP(-20000*((X-0.5)*(X-0.5)+(Y-0.5)*(Y-0.5)))", true}, Case{"X*X", false}}) {
+        const std::string file = Path("marks.svg");
+        const Finished r = RunProgram(Args({"--plot", file}, Args(square, {c.formula})));
+        ASSERT_EQ(r.status, 0) << r.err;
+        QFile svg(QString::fromStdString(file));
+        ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+        EXPECT_EQ(svg.readAll().contains("Hatched: where the grid does not resolve f"), c.hatched)
+            << c.formula;
+    }
+}
+
 TEST_F(CliPlot, SvgTakesTheLocalesSeparator) {
     const std::string file = Path("square.svg");
     Program program({"--plot", file, "x*x"}, cli_test::StderrTo::kPipe, "pl_PL.UTF-8");
