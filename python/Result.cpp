@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "integration/EstimateText.h"
+
 namespace py = pybind11;
 
 namespace quadint::python {
@@ -76,6 +78,29 @@ auto NotProof(Get get) {
     };
 }
 
+// As quadint-cli's --json "resolution": None where the cells were not analysed.
+py::object Resolution(const Result& r) {
+    const CellVerdict& cells = r.estimate.cells;
+    if (r.proof || !cells.checked) return py::none();
+    py::object where = py::none();
+    if (!cells.resolved) {
+        const std::string place =
+            cells.unresolvedWhere ? PlaceText(*cells.unresolvedWhere, '.') : std::string();
+        where = py::str(place.empty() ? "across B" : place);
+    }
+    py::dict d;
+    d["resolved"] = py::bool_(cells.resolved);
+    d["levels"] = py::int_(cells.levelsBacked);
+    d["where"] = where;
+    return std::move(d);
+}
+
+py::object Warning(const Result& r) {
+    if (r.proof) return py::none();
+    const std::string text = WarningText(r.estimate.cells, '.');
+    return text.empty() ? py::object(py::none()) : py::object(py::str(text));
+}
+
 py::object Value(const Result& r) {
     return r.proof ? TextFloat(*r.proof, r.proof->midpoint, Side::Nearest) : Float(r.value);
 }
@@ -146,7 +171,7 @@ void BindResult(py::module_& m) {
 
 The fields of quadint-cli's --json, the numbers as floats (None where absent):
 value, trapezoid, estimate, extrapolated, extrapolated_estimate, regime, region,
-rule, counts, nodes, cells, converged; and error (the estimate that goes with value),
+rule, counts, nodes, cells, resolution, warning, converged; and error (the estimate that goes with value),
 stop and reason (why a tolerance run ended) and exact (value as an exact Fraction).
 
 A proof (prove=True) has those of --prove --json instead: lower and upper (floats
@@ -214,6 +239,15 @@ enclosure.)")
             },
             "The cells of the adaptive rule's last partition, or of a proof's final "
             "subdivision; None otherwise.")
+        .def_property_readonly(
+            "resolution", &Resolution,
+            "Whether the cell analysis found that the grid resolves f: a dict with "
+            "'resolved' (bool), 'levels' (the levels it backs) and 'where' (None, or where "
+            "it does not); None where no analysis ran.")
+        .def_property_readonly(
+            "warning", &Warning,
+            "Where the integral may not exist (f unbounded or undefined in a part of B), "
+            "as the estimate line says it; None otherwise.")
         .def_property_readonly(
             "converged",
             [](const Result& r) -> py::object {

@@ -41,6 +41,9 @@ CASES = [
      ["--tol", "1e-300", "--abs-tol", "1e-6", "--rule", "adaptive"]),
     ("tolerance met absolutely", "x*y", SQUARE, None, {"tol": 1e-300, "abs_tol": 1e-6},
      ["--tol", "1e-300", "--abs-tol", "1e-6"]),
+    ("peak the grid does not resolve", "1+100*EXP(-20000*((X-0.5)*(X-0.5)+(Y-0.5)*(Y-0.5)))",
+     [(0, 0), (1, 0), (1, 1), (0, 1)], (16, 16), {}, []),
+    ("pole between the nodes: a warning", "1/(X-0.3)", SQUARE, None, {}, []),
 ]
 
 
@@ -56,6 +59,7 @@ def test_result_is_the_consoles(name, formula, corners, counts, keywords, option
     assert (r.regime, r.region, r.rule, list(r.counts), r.nodes, r.cells, r.converged) == (
         j["regime"], j["region"], j["rule"], j["counts"], j["nodes"], j.get("cells"),
         j["converged"])
+    assert (r.resolution, r.warning) == (j["resolution"], j["warning"])
 
 
 def test_compiled_formula_gives_the_same_bits_each_time():
