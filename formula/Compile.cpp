@@ -9,13 +9,12 @@
 
 #include "formula/Arithmetic.h"
 #include "formula/NumberValue.h"
+#include "formula/Symbols.h"
 #include "formula/Valfxy.h"
 #include "platform/Exceptions.h"
 
 namespace Valfxy {
 namespace {
-
-constexpr std::size_t kSymbolLength = 5;
 
 // The syntax errors, with the numbers the language gives them.
 enum class SyntaxFault {
@@ -74,26 +73,6 @@ struct CompileState {
     // The character at a 1-based position; past the text, the end marker.
     char At(std::size_t pos) const { return pos <= text.size() ? text[pos - 1] : '\0'; }
 };
-
-bool IsDelimiter(char c) {
-    switch (c) {
-        case '\0':
-        case ' ':
-        case '(':
-        case ')':
-        case '*':
-        case '+':
-        case '-':
-        case '/':
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 [[noreturn]] void SyntaxError(const CompileState& s, SyntaxFault fault) {
     std::string message = kMessageHead;

@@ -8,32 +8,13 @@
 
 #include <cstddef>
 
+#include "formula/Symbols.h"
+
 namespace quadint::proof {
-namespace {
 
-constexpr std::size_t kSymbolLength = 5;
-
-bool IsDelimiter(char c) {
-    switch (c) {
-        case '\0':
-        case ' ':
-        case '(':
-        case ')':
-        case '*':
-        case '+':
-        case '-':
-        case '/':
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-}  // namespace
+using Valfxy::IsDelimiter;
+using Valfxy::IsDigit;
+using Valfxy::kSymbolLength;
 
 std::vector<std::string> ScanNumberTexts(std::string_view text) {
     std::vector<std::string> numbers;
