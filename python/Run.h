@@ -20,7 +20,8 @@ namespace quadint::python {
 // The counts when none are given: the window's 10 x 10, and 16 x 16 as the start of a
 // tolerance run (as quadint-cli without --counts).
 inline constexpr std::array<std::uint64_t, 2> kDefaultCounts{10, 10};
-inline constexpr std::array<std::uint64_t, 2> kDefaultToleranceStart{16, 16};
+inline constexpr std::array<std::uint64_t, 2> kDefaultToleranceStart{kToleranceStartCount,
+                                                                     kToleranceStartCount};
 
 struct Request {
     Corners corners{};
@@ -29,7 +30,7 @@ struct Request {
     std::optional<Rule> rule;                            // none: ChooseRule's
     std::optional<long double> tolerance;                // relative; none: one grid
     long double absoluteTolerance = 0;
-    std::uint64_t maxNodes = RefineRequest{}.maxNodes;
+    std::uint64_t maxNodes = kDefaultMaxNodes;
     // A proof: the corners as exact decimal texts ('.'), and its budget.
     bool prove = false;
     FieldTexts cornerTexts;
