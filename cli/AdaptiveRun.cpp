@@ -4,6 +4,7 @@
 
 #include "integration/EstimateText.h"
 #include "integration/adaptive/Adaptive.h"
+#include "integration/adaptive/FormulaGuard.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
 
@@ -53,6 +54,8 @@ std::string StopText(const AdaptiveResult& r, char decimalSeparator) {
                    ")" + ReasonText(r, decimalSeparator);
         case AdaptiveStop::LargestPartition:
             return notReached + "the partition holds the most cells it can (" + nodes + ")";
+        case AdaptiveStop::MayNotExist:
+            return notReached + r.reason + ": the integral may not exist (" + nodes + ")";
     }
     return "";
 }
@@ -68,6 +71,9 @@ Report RunAdaptive(const Options& options, Valfxy::ElemDrzewa* tree, const Calcu
     request.absoluteTolerance = options.absoluteTolerance;
     request.maxNodes = options.maxNodes;
     request.threads = options.threads;
+    const char separator = platform::LocaleDecimalSeparator();
+    // No cell is trusted on its nodes alone: the formula's bounds over it must back it.
+    request.guard = adaptive::FormulaGuard(tree, separator);
     const AdaptiveResult r = adaptive::IntegrateAdaptive(tree, input.corners, request, setGauge);
 
     Report report;
@@ -82,7 +88,6 @@ Report RunAdaptive(const Options& options, Valfxy::ElemDrzewa* tree, const Calcu
     report.rule = "adaptive";
     report.converged = r.converged();
     report.tolerance = r.target;
-    const char separator = platform::LocaleDecimalSeparator();
     report.estimateLine = Number(r.value, separator) + " \u00b1 " +
                           FormatEstimate(r.error, separator) + " (adaptive, " +
                           std::to_string(r.cells) + (r.cells == 1 ? " cell)" : " cells)") +

@@ -53,13 +53,15 @@ struct Cell {
     std::array<long double, 4> mismatch{};
     long double floor = 0;     // the rounding floor
     long double guardMin = 0;  // the error the guard says to assume at least
+    int guardDirection = -1;   // the split the guard asks for, when its verdict decides
     long double error = 0;     // what the run counts (TotalError)
     bool stuck = false;        // cannot be split (SplitDirection): not in the queue
     // The neighbour whose values gave each side's mismatch (0 with no mismatch).
     std::array<std::uint64_t, 4> mismatchFrom{};
     bool accepted = false;
-    std::string reason;  // why it is not accepted, or whence a larger error
-    bool near = false;   // the reason is about the cell's centre (not the guard's)
+    bool trusted = true;  // by the guard, where there is one
+    std::string reason;   // why it is not accepted, or whence a larger error
+    bool near = false;    // the reason is about the cell's centre (not the guard's)
 };
 
 long double Finite(long double e) {
@@ -109,13 +111,17 @@ std::array<ParameterBox, 2> Halves(const ParameterBox& b, int direction) {
 }
 
 // Along the direction the rule resolves worse; where neither shows more than rounding,
-// along the longer side. None when that direction is split as far as it goes: halving
-// the other would not lower the error (near a singular side, say).
+// along the longer side; the guard's direction where its verdict decides (it does not
+// trust the cell, or its least error is above the rule's). None when that direction is
+// split as far as it goes: halving the other would not lower the error (near a singular
+// side, say).
 int SplitDirection(const Cell& c) {
     const long double alongU = AlongU(c), alongV = AlongV(c);
-    const int direction = std::max(alongU, alongV) > c.floor
-                              ? (alongU >= alongV ? kAlongU : kAlongV)
-                              : (c.box.u1 - c.box.u0 >= c.box.v1 - c.box.v0 ? kAlongU : kAlongV);
+    int direction = std::max(alongU, alongV) > c.floor
+                        ? (alongU >= alongV ? kAlongU : kAlongV)
+                        : (c.box.u1 - c.box.u0 >= c.box.v1 - c.box.v0 ? kAlongU : kAlongV);
+    if (c.guardDirection >= 0 && (!c.trusted || c.guardMin > RuleError(c)))
+        direction = c.guardDirection == 0 ? kAlongU : kAlongV;
     return (direction == kAlongU ? c.splitsU : c.splitsV) < kMaxSplits ? direction : kNoSplit;
 }
 
@@ -217,6 +223,8 @@ class Run {
     std::uint64_t nextId_ = 0;
     CompensatedSum value_, error_, floor_, stuckError_;
     std::uint64_t nodes_ = 0;
+    bool mayNotExist_ = false;  // the guard found where the integral may not exist
+    std::string mayNotExistReason_;
 
     // The round being planned: two tasks for each split.
     std::vector<CellTask> tasks_;
@@ -375,10 +383,24 @@ void Run::Ask(std::uint64_t id) {
     const CellBox box{parts_[static_cast<std::size_t>(c.part)], c.part, c.box, c.estimate.value,
                       c.error};
     const CellGuardVerdict verdict = request_.guard(box);
-    c.accepted = verdict.trusted;
-    c.reason = verdict.reason;
-    c.near = false;
+    // Accepted when the split confirmed it and the guard trusts it; the guard's reason
+    // where it does not, or where it names what its least error comes from.
+    c.trusted = verdict.trusted;
+    c.accepted = c.accepted && verdict.trusted;
+    if (!verdict.trusted || (c.reason.empty() && !verdict.reason.empty())) {
+        c.reason = verdict.reason;
+        c.near = false;
+    }
     c.guardMin = Finite(verdict.minError);
+    c.guardDirection = verdict.direction;
+    const long double floor =
+        Finite(RoundingFloor(c.estimate.magnitude)) + Finite(std::fabs(verdict.inputRounding));
+    floor_.Add(floor - c.floor);
+    c.floor = floor;
+    if (verdict.mayNotExist && !mayNotExist_) {
+        mayNotExist_ = true;
+        mayNotExistReason_ = verdict.reason;
+    }
     Update(id);
 }
 
@@ -473,8 +495,8 @@ void Run::Finish() {
         // its value within it; without a guard that is what accepts the children.
         const long double gap = std::fabs(
             parent.estimate.value - (children[0].estimate.value + children[1].estimate.value));
-        const bool agrees =
-            gap <= RuleError(parent) + parent.floor + children[0].floor + children[1].floor;
+        const bool agrees = gap <= std::max(RuleError(parent), parent.guardMin) + parent.floor +
+                                       children[0].floor + children[1].floor;
         Remove(s.parent);
         for (Cell& child : children) {
             child.accepted = agrees;
@@ -505,6 +527,10 @@ AdaptiveResult Run::Go(AdaptiveResult result) {
     for (;;) {
         tasks_.clear();
         splits_.clear();
+        if (mayNotExist_) {
+            result.stop = AdaptiveStop::MayNotExist;
+            break;
+        }
         long double value = value_.Value(), error = error_.Value();
         if (!std::isfinite(value) || !std::isfinite(error)) {
             // A running sum that met an infinite value stays infinite: made afresh.
@@ -561,6 +587,8 @@ AdaptiveResult Run::Go(AdaptiveResult result) {
     }
 
     Totals(result.value, result.error, result.roundingFloor);
+    // A cell with no bound (the guard's) makes the sum infinite, never NaN.
+    if (std::isnan(result.error)) result.error = std::numeric_limits<long double>::infinity();
     result.target =
         std::max(request_.relativeTolerance * std::fabs(result.value), request_.absoluteTolerance);
     result.nodes = nodes_;
@@ -573,7 +601,9 @@ AdaptiveResult Run::Go(AdaptiveResult result) {
         const Cell* worst = nullptr;
         for (const auto& [id, c] : leaves_)
             if (!c.reason.empty() && (!worst || c.error > worst->error)) worst = &c;
-        if (worst) {
+        if (mayNotExist_) {
+            result.reason = mayNotExistReason_;
+        } else if (worst) {
             result.reason = worst->reason;
             if (worst->near)
                 result.near = Centre(parts_[static_cast<std::size_t>(worst->part)], worst->box);

@@ -476,8 +476,22 @@ TEST(Cli, AdaptiveRule) {
     EXPECT_EQ(missed.out, "2.18000990258891\n");
     EXPECT_EQ(
         missed.err,
-        "quadint-cli: 2.18000990258891 \u00b1 1.1E-3 (adaptive, 8 cells); tolerance 2.2E-12 NOT "
-        "reached: the next cells would pass the budget (4800 nodes)\n");
+        "quadint-cli: 2.18000990258891 \u00b1 1.9E-2 (adaptive, 8 cells); tolerance 2.2E-12 NOT "
+        "reached: the next cells would pass the budget (4800 nodes) (a kink near x = 0.3)\n");
+
+    // The formula's bounds guard every cell: a peak on the line where the first cell is
+    // split (1 + pi / 10^4) is found; a pole stops the run with where.
+    const Outcome peak = RunCliWith(
+        {"--points", "0", "0", "1", "0", "1", "1", "0", "1", "--rule", "adaptive", "--tol", "1e-10",
+         "1+100*EXP(-1000000*((X-0.5)*(X-0.5)+(Y-0.5744371694908156)*(Y-0.5744371694908156)))"});
+    EXPECT_EQ(peak.status, 0);
+    EXPECT_EQ(peak.out, "1.00031415926536\n");
+    const Outcome pole = RunCliWith({"--points", "0", "0", "1", "0", "1", "1", "0", "1", "--rule",
+                                     "adaptive", "--tol", "1e-10", "1/(X-0.3)"});
+    EXPECT_EQ(pole.status, 3);
+    EXPECT_EQ(pole.err,
+              "quadint-cli: -2.37822420904411 \u00b1 INF (adaptive, 1 cell); tolerance 2.4E-10 NOT "
+              "reached: f is unbounded near x = 0.3: the integral may not exist (320 nodes)\n");
 
     ExpectCases({
         {{"--tol", "1e-6", "--max-nodes", "100", "--rule", "adaptive", "x"},
