@@ -58,8 +58,16 @@ std::string ClenshawCurtisLine(const RefineResult& r, char decimalSeparator) {
 
 Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const CalculationInput& input,
                   const SetGaugeFn& setGauge) {
-    const Rule rule = ChooseRule(options);
-    if (rule == Rule::Adaptive) return RunAdaptive(options, tree, input, setGauge);
+    std::string chosen;
+    const Rule rule = ChooseRule(options, tree, input.corners, &chosen);
+    // A rule chosen for the formula says so, and why, at the end of its estimate line.
+    const std::string choice =
+        chosen.empty() ? "" : std::string("; --rule ") + RuleName(rule) + " chosen: " + chosen;
+    if (rule == Rule::Adaptive) {
+        Report report = RunAdaptive(options, tree, input, setGauge);
+        report.estimateLine += choice;
+        return report;
+    }
     RefineRequest request;
     request.rule =
         rule == Rule::ClenshawCurtis ? RefineRule::ClenshawCurtis : RefineRule::Trapezoid;
@@ -89,7 +97,7 @@ Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const Calcul
     report.estimateLine =
         (request.rule == RefineRule::ClenshawCurtis ? ClenshawCurtisLine(r, separator)
                                                     : EstimateLine(r.estimate, separator)) +
-        StopText(r, separator);
+        StopText(r, separator) + choice;
     return report;
 }
 

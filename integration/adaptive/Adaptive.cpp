@@ -135,7 +135,7 @@ std::array<long double, 2> Centre(const Corners& p, const ParameterBox& b) {
 }
 
 // The sides of a box inside its mapped square (elsewhere there is no neighbour).
-bool InnerSide(const ParameterBox& b, int side) {
+bool InnerSide(const ParameterBox& b, std::size_t side) {
     switch (side) {
         case 0:
             return b.u0 > -1;
@@ -149,7 +149,7 @@ bool InnerSide(const ParameterBox& b, int side) {
 }
 
 // A box's stretch along side s: its [lo, hi] along the side's direction.
-std::array<long double, 2> Along(const ParameterBox& b, int side) {
+std::array<long double, 2> Along(const ParameterBox& b, std::size_t side) {
     return side < 2 ? std::array<long double, 2>{b.v0, b.v1}
                     : std::array<long double, 2>{b.u0, b.u1};
 }
@@ -201,7 +201,7 @@ class Run {
     void Remove(std::uint64_t id);
     void Update(std::uint64_t id);
     void Welcome(const std::vector<std::uint64_t>& made);
-    void CompareSide(Cell& c, int side, std::vector<std::size_t>& across) const;
+    void CompareSide(Cell& c, std::size_t side, std::vector<std::size_t>& across) const;
     void CompareSides(std::uint64_t id);
     void Ask(std::uint64_t id);
     bool Fits() const;
@@ -306,19 +306,19 @@ void Run::Update(std::uint64_t id) {
 // Gauss lines: the polynomials of two cells agree at their common side where f is
 // continuous and both resolve it, and differ by the step where one lies in a strip no
 // node samples.
-long double Mismatch(const Cell& a, int aSide, const Cell& b) {
-    const int bSide = aSide ^ 1;
+long double Mismatch(const Cell& a, std::size_t aSide, const Cell& b) {
+    const std::size_t bSide = aSide ^ 1;
     const auto [aLo, aHi] = Along(a.box, aSide);
     const auto [bLo, bHi] = Along(b.box, bSide);
     const long double from = std::max(aLo, bLo), to = std::min(aHi, bHi);
     long double mismatch = 0;
     // x's values at its lines against y's polynomial, which between its lines may be off
     // by its spread.
-    auto compare = [&](const Cell& x, int xSide, long double xLo, long double xHi, const Cell& y,
-                       int ySide, long double yLo, long double yHi) {
+    auto compare = [&](const Cell& x, std::size_t xSide, long double xLo, long double xHi,
+                       const Cell& y, std::size_t ySide, long double yLo, long double yHi) {
         const long double centre = (xLo + xHi) / 2, half = (xHi - xLo) / 2;
         const long double yCentre = (yLo + yHi) / 2, yHalf = (yHi - yLo) / 2;
-        for (int k = 0; k < kGaussPoints; ++k) {
+        for (std::size_t k = 0; k < kGaussPoints; ++k) {
             const long double at = centre + half * kGaussKronrod.node[kGaussKronrod.gaussIndex[k]];
             if (at < from || at > to) continue;
             const long double d =
@@ -334,12 +334,12 @@ long double Mismatch(const Cell& a, int aSide, const Cell& b) {
 }
 
 // Side `side` of the cell against all the cells across it now.
-void Run::CompareSide(Cell& c, int side, std::vector<std::size_t>& across) const {
+void Run::CompareSide(Cell& c, std::size_t side, std::vector<std::size_t>& across) const {
     c.mismatch[side] = 0;
     c.mismatchFrom[side] = 0;
     across.clear();
     if (!InnerSide(c.box, side)) return;
-    tree_.Across(c.node, side, across);
+    tree_.Across(c.node, static_cast<int>(side), across);
     for (std::size_t n : across) {
         const long double m = Mismatch(c, side, leaves_.at(cellOf_[n]));
         if (m > c.mismatch[side]) {
@@ -355,9 +355,9 @@ void Run::CompareSide(Cell& c, int side, std::vector<std::size_t>& across) const
 void Run::CompareSides(std::uint64_t id) {
     Cell& c = leaves_.at(id);
     std::vector<std::size_t> across, theirs;
-    for (int side = 0; side < 4; ++side) {
+    for (std::size_t side = 0; side < 4; ++side) {
         CompareSide(c, side, across);
-        const int opposite = side ^ 1;
+        const std::size_t opposite = side ^ 1;
         for (std::size_t n : across) {
             const std::uint64_t otherId = cellOf_[n];
             Cell& other = leaves_.at(otherId);

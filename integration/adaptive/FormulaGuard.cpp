@@ -34,7 +34,7 @@ constexpr int kPlaceAnalyses = 200;
 // The widest gap between neighbouring Gauss nodes, as a share of the cell's side.
 long double GaussGap() {
     long double gap = 0;
-    for (int k = 1; k < kGaussPoints; ++k)
+    for (std::size_t k = 1; k < kGaussPoints; ++k)
         gap = std::max(gap, kGaussKronrod.node[kGaussKronrod.gaussIndex[k]] -
                                 kGaussKronrod.node[kGaussKronrod.gaussIndex[k - 1]]);
     return gap / 2;
@@ -45,8 +45,8 @@ long double GaussGap() {
 long double RangeFactor() {
     long double sum = 0;
     const GaussKronrodRule& r = kGaussKronrod;
-    for (int i = 0; i < kKronrodPoints; ++i)
-        for (int j = 0; j < kKronrodPoints; ++j)
+    for (std::size_t i = 0; i < kKronrodPoints; ++i)
+        for (std::size_t j = 0; j < kKronrodPoints; ++j)
             sum += std::fabs(r.kronrodWeight[i] * r.gaussWeight[j] +
                              r.gaussWeight[i] * r.kronrodWeight[j] -
                              r.gaussWeight[i] * r.gaussWeight[j]);
@@ -137,8 +137,7 @@ std::optional<cells::Box> Guard::Narrow(const Corners& q, const ParameterBox& bo
                                                  ParameterBox{m, b.u1, b.v0, b.v1}}
                    : std::array<ParameterBox, 2>{ParameterBox{b.u0, b.u1, b.v0, m},
                                                  ParameterBox{b.u0, b.u1, m, b.v1}};
-        for (int k = 1; k >= 0; --k) {
-            const ParameterBox& h = halves[static_cast<std::size_t>(k)];
+        for (const ParameterBox& h : {halves[1], halves[0]}) {
             const CellBounds hb = Analyse(q, h);
             ++analyses;
             if (!(hb.flags & cells::kNotIntegrable)) continue;
@@ -172,7 +171,7 @@ long double Guard::InputRounding(const CellBox& cell, const CellBounds& b) const
         // The mapped sides of the square are B's sides: the cell's stretch of each side it
         // touches is its share of that side's length. Corner k is at (u, v) = (-1, -1),
         // (1, -1), (1, 1), (-1, 1).
-        auto length = [&](int a, int e) {
+        auto length = [&](std::size_t a, std::size_t e) {
             return std::hypot(c[2 * e] - c[2 * a], c[2 * e + 1] - c[2 * a + 1]);
         };
         const ParameterBox& p = cell.box;

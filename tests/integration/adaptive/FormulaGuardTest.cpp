@@ -65,7 +65,9 @@ TEST_P(GuardedTolerance, ReachedTrulyOrNotClaimed) {
     const AdaptiveResult r = Guarded(c.formula, c.corners, c.tolerance);
     const long double trueError = std::fabs(r.value - c.reference);
     EXPECT_LE(trueError, r.error) << "value " << static_cast<double>(r.value);
-    if (r.converged()) EXPECT_LE(trueError, c.tolerance * std::fabs(c.reference));
+    if (r.converged()) {
+        EXPECT_LE(trueError, c.tolerance * std::fabs(c.reference));
+    }
     if (c.reachWithin != 0) {
         EXPECT_TRUE(r.converged()) << static_cast<int>(r.stop) << " " << r.reason;
         EXPECT_LE(r.nodes, c.reachWithin);
