@@ -23,13 +23,17 @@ CASES = [
     ("three threads", "x*y+1", SQUARE, (400, 300), {"threads": 3}, ["--threads", "3"]),
     ("Clenshaw-Curtis grid", "exp(x)*cos(y)", SQUARE, (32, 32), {"rule": "cc"},
      ["--rule", "cc"]),
-    ("tolerance, trapezoid", "exp(-x*x-y*y)", SQUARE, None, {"tol": 1e-10}, ["--tol", "1e-10"]),
+    # The module's tolerance runs take the trapezoid rule unless told; the console
+    # chooses a rule for the formula, so it is named to it.
+    ("tolerance, trapezoid", "exp(-x*x-y*y)", SQUARE, None, {"tol": 1e-10},
+     ["--tol", "1e-10", "--rule", "trapezoid"]),
     ("tolerance, Clenshaw-Curtis", "exp(-x*x-y*y)", SQUARE, None, {"tol": 1e-13, "rule": "cc"},
      ["--tol", "1e-13", "--rule", "cc"]),
     ("tolerance missed: budget", "sqrt(abs(x-0.3))", SQUARE, (8, 8),
-     {"tol": 1e-12, "max_nodes": 20000}, ["--tol", "1e-12", "--max-nodes", "20000"]),
+     {"tol": 1e-12, "max_nodes": 20000},
+     ["--tol", "1e-12", "--max-nodes", "20000", "--rule", "trapezoid"]),
     ("tolerance met absolutely", "x*y", SQUARE, None, {"tol": 1e-300, "abs_tol": 1e-6},
-     ["--tol", "1e-300", "--abs-tol", "1e-6"]),
+     ["--tol", "1e-300", "--abs-tol", "1e-6", "--rule", "trapezoid"]),
 ]
 
 
