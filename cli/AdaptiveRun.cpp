@@ -4,6 +4,7 @@
 
 #include "integration/EstimateText.h"
 #include "integration/adaptive/Adaptive.h"
+#include "integration/adaptive/FormulaGuard.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
 
@@ -16,7 +17,7 @@ using adaptive::AdaptiveStop;
 std::uint64_t CellsFor(std::uint64_t count) {
     // The plain algorithm's first step, hX = 2 / XCount, with its error.
     if (count == 0) throw platform::EZeroDivide();
-    return count / kCountPerCell + (count % kCountPerCell != 0);
+    return adaptive::CellsForCount(count);
 }
 
 std::string Number(long double v, char decimalSeparator) {
@@ -53,6 +54,8 @@ std::string StopText(const AdaptiveResult& r, char decimalSeparator) {
                    ")" + ReasonText(r, decimalSeparator);
         case AdaptiveStop::LargestPartition:
             return notReached + "the partition holds the most cells it can (" + nodes + ")";
+        case AdaptiveStop::MayNotExist:
+            return notReached + r.reason + ": the integral may not exist (" + nodes + ")";
     }
     return "";
 }
@@ -68,6 +71,8 @@ Report RunAdaptive(const Options& options, Valfxy::ElemDrzewa* tree, const Calcu
     request.absoluteTolerance = options.absoluteTolerance;
     request.maxNodes = options.maxNodes;
     request.threads = options.threads;
+    // No cell is trusted on its nodes alone: the formula's bounds over it must back it.
+    request.guard = adaptive::FormulaGuard(tree, separator);
     const AdaptiveResult r = adaptive::IntegrateAdaptive(tree, input.corners, request, setGauge);
 
     Report report;

@@ -9,10 +9,8 @@
 
 namespace quadint::cli {
 
-// The input's counts give the first partition when the user gave them: one cell per
-// kCountPerCell intervals a direction, rounded up (a cell has 21 lines of nodes a
-// direction); one cell otherwise. Raises what the integration raises.
-inline constexpr std::uint64_t kCountPerCell = 20;
+// The input's counts give the first partition when the user gave them
+// (adaptive::CellsForCount); one cell otherwise. Raises what the integration raises.
 Report RunAdaptive(const Options& options, Valfxy::ElemDrzewa* tree, const CalculationInput& input,
                    const SetGaugeFn& setGauge, char separator);
 

@@ -207,12 +207,16 @@ Options:
                   status )" +
            n(kToleranceNotReached) + R"( when they do not reach the tolerance (the value and its
                   estimate are still printed)
-  --rule RULE     trapezoid (default), cc: a Clenshaw-Curtis grid on the same
-                  mapped square, nested, for smooth integrands, or adaptive (with
-                  --tol only): cells of the mapped square, each with a Gauss-Kronrod
-                  pair (320 nodes), the cell with the largest estimate split first;
-                  --counts give its first partition, one cell per 20 intervals
-                  (default one cell), --threads the threads its cells are evaluated on
+  --rule RULE     trapezoid (the fixed grid's rule), cc: a Clenshaw-Curtis grid on
+                  the same mapped square, nested, for smooth integrands, or adaptive
+                  (with --tol only): cells of the mapped square, each with a
+                  Gauss-Kronrod pair (320 nodes), the cell with the largest estimate
+                  split first, each cell trusted only where bounds of f over it back
+                  its estimate; --counts give its first partition, one cell per 20
+                  intervals (default one cell), --threads the threads its cells are
+                  evaluated on. --tol without --rule takes cc where the cell analysis
+                  finds f smooth and resolved by a 16 x 16 Clenshaw-Curtis grid, and
+                  adaptive otherwise; the --estimate line says which and why
   --prove         print an interval proven to contain the exact integral, the
                   formula's numbers and the corners taken as the decimals written
                   and PI as pi: "MIDPOINT ± RADIUS [LOWER, UPPER]" (with a decimal

@@ -43,8 +43,16 @@ std::string StopText(const RefineResult& r, char decimalSeparator) {
 
 Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const CalculationInput& input,
                   const SetGaugeFn& setGauge, char separator) {
-    const Rule rule = ChooseRule(options);
-    if (rule == Rule::Adaptive) return RunAdaptive(options, tree, input, setGauge, separator);
+    std::string chosen;
+    const Rule rule = ChooseRule(options, tree, input.corners, &chosen);
+    // A rule chosen for the formula says so, and why, at the end of its estimate line.
+    const std::string choice =
+        chosen.empty() ? "" : std::string("; --rule ") + RuleName(rule) + " chosen: " + chosen;
+    if (rule == Rule::Adaptive) {
+        Report report = RunAdaptive(options, tree, input, setGauge, separator);
+        report.estimateLine += choice;
+        return report;
+    }
     RefineRequest request;
     request.rule = rule;
     // A tolerance run without --counts starts from its own start, not the window's 10 x 10.
@@ -68,7 +76,7 @@ Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const Calcul
     report.estimateLine = (rule == Rule::ClenshawCurtis
                                ? ClenshawCurtisLine(r.estimate, r.XCount, r.YCount, separator)
                                : EstimateLine(r.estimate, separator)) +
-                          StopText(r, separator);
+                          StopText(r, separator) + choice;
     return report;
 }
 

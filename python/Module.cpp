@@ -44,8 +44,10 @@ tol: refine until the estimated error of the value is at most tol x |value| (or
 rule: 'trapezoid', 'cc' (the Clenshaw-Curtis rule on the same mapped square; for
     smooth f far fewer nodes) or 'adaptive' (cells split where f needs them, with
     tol; the counts give the first partition, one cell per 20 intervals); None
-    (default): the rule quadint-cli takes without --rule. Without tol, one grid of
-    the counts.
+    (default): the rule quadint-cli takes without --rule: with tol, 'cc' where the
+    formula's analysis finds f smooth and resolved across B, 'adaptive' otherwise
+    (Result.rule says which); without tol, the trapezoid rule on one grid of the
+    counts.
 prove: enclose the exact integral in [Result.lower, Result.upper], proven by ball
     arithmetic (the corners and the formula's numbers taken exactly: a str corner
     as the decimal written, a float at its exact binary value, PI as pi), to a

@@ -92,7 +92,7 @@ py::object Resolution(const Result& r) {
     d["resolved"] = py::bool_(cells.resolved);
     d["levels"] = py::int_(cells.levelsBacked);
     d["where"] = where;
-    return std::move(d);
+    return d;
 }
 
 py::object Warning(const Result& r) {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "integration/adaptive/RuleForTolerance.h"
+
 namespace quadint::python {
 namespace {
 
@@ -25,9 +27,11 @@ std::optional<Rule> RuleNamed(std::string_view name) {
     return std::nullopt;
 }
 
-Rule ChooseRule(std::optional<Rule> named, bool /*tolerance*/) {
-    // quadint-cli without --rule: the trapezoid rule, a fixed grid or refined.
-    return named.value_or(Rule::Trapezoid);
+Rule ChooseRule(std::optional<Rule> named, bool tolerance, const Valfxy::ElemDrzewa* tree,
+                const Corners& corners) {
+    if (named) return *named;
+    if (!tolerance) return Rule::Trapezoid;
+    return adaptive::ChooseRuleForTolerance(tree, corners).rule;
 }
 
 }  // namespace quadint::python

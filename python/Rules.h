@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "formula/Valfxy.h"
+#include "integration/Integration.h"
 #include "integration/Rule.h"
 
 namespace quadint::python {
@@ -13,8 +15,10 @@ namespace quadint::python {
 // none for any other text.
 std::optional<Rule> RuleNamed(std::string_view name);
 
-// The rule of a run: the one named, or the one quadint-cli takes without --rule (with
-// or without a tolerance). The choice is made here and nowhere else in the module.
-Rule ChooseRule(std::optional<Rule> named, bool tolerance);
+// The rule of a run: the one named, or the one quadint-cli takes without --rule: for a
+// tolerance run the rule chosen for f on B (adaptive::ChooseRuleForTolerance), else the
+// trapezoid rule. The choice is made here and nowhere else in the module.
+Rule ChooseRule(std::optional<Rule> named, bool tolerance, const Valfxy::ElemDrzewa* tree,
+                const Corners& corners);
 
 }  // namespace quadint::python

@@ -2,6 +2,7 @@
 
 #include "integration/RegionIntegration.h"
 #include "integration/adaptive/Adaptive.h"
+#include "integration/adaptive/FormulaGuard.h"
 #include "integration/fast/Integrate.h"
 #include "platform/Conversions.h"
 
@@ -36,29 +37,26 @@ const char* StopName(adaptive::AdaptiveStop stop) {
             return "rounding floor";
         case adaptive::AdaptiveStop::SmallestCells:
             return "smallest cells";
+        case adaptive::AdaptiveStop::MayNotExist:
+            return "may not exist";
         case adaptive::AdaptiveStop::LargestPartition:
             break;
     }
     return "largest partition";
 }
 
-// The adaptive rule's first partition from the counts, as quadint-cli makes it: one
-// cell per kCountPerCell intervals a direction, rounded up; one cell without counts.
-inline constexpr std::uint64_t kCountPerCell = 20;
-std::uint64_t CellsFor(std::uint64_t count) {
-    return count / kCountPerCell + (count % kCountPerCell != 0);
-}
-
 Result RunAdaptive(Valfxy::ElemDrzewa* tree, const Request& request, const SetGaugeFn& setGauge) {
     adaptive::AdaptiveRequest a;
     if (request.counts) {
-        a.XCells = CellsFor((*request.counts)[0]);
-        a.YCells = CellsFor((*request.counts)[1]);
+        a.XCells = adaptive::CellsForCount((*request.counts)[0]);
+        a.YCells = adaptive::CellsForCount((*request.counts)[1]);
     }
     a.relativeTolerance = *request.tolerance;
     a.absoluteTolerance = request.absoluteTolerance;
     a.maxNodes = request.maxNodes;
     a.threads = request.threads;
+    // No cell is trusted on its nodes alone: the formula's bounds over it must back it.
+    a.guard = adaptive::FormulaGuard(tree, '.');
     const adaptive::AdaptiveResult r =
         adaptive::IntegrateAdaptive(tree, request.corners, a, setGauge);
 
@@ -96,7 +94,8 @@ unsigned ThreadsFor(unsigned threads, std::uint64_t XCount, std::uint64_t YCount
 
 Result Run(Valfxy::ElemDrzewa* tree, const Request& request, const SetGaugeFn& setGauge,
            const ProcessMessagesFn& processMessages) {
-    const Rule rule = ChooseRule(request.rule, request.tolerance.has_value());
+    const Rule rule =
+        ChooseRule(request.rule, request.tolerance.has_value(), tree, request.corners);
     if (rule == Rule::Adaptive) return RunAdaptive(tree, request, setGauge);
 
     Result result;

@@ -148,13 +148,21 @@ def claim_row(case, ref, rule, tol, r):
         "status": r["status"], "claimed": claimed,
         "false": bool(claimed and ref is not None and (err is None or err > target)),
         "true_reach": bool(claimed and ref is not None and err is not None and err <= target),
-        "value": float(value) if value is not None else None,
-        "error": float(err) if err is not None else None,
-        "rel_error": float(err / abs(ref)) if err is not None and ref else None,
+        "value": _float(value) if value is not None else None,
+        "error": _float(err) if err is not None else None,
+        "rel_error": _float(err / abs(ref)) if err is not None and ref else None,
         "nodes": j.get("nodes"), "warning": j.get("warning"), "resolution": j.get("resolution"),
         "rule_used": j.get("rule"), "reason": r["stderr"].splitlines()[-1] if r["stderr"] else "",
         "seconds": r["seconds"],
     }
+
+
+def _float(x):
+    """x as a float; beyond the double range (an 80-bit estimate can be), infinite."""
+    try:
+        return float(x)
+    except OverflowError:
+        return float("inf") if x > 0 else float("-inf")
 
 
 def fixed_row(case, ref, rule, n, r):
@@ -172,7 +180,7 @@ def fixed_row(case, ref, rule, n, r):
         if value is None or est is None:
             continue
         err = true_error(value, ref)
-        row["pairs"].append({"kind": kind, "error": float(err), "estimate": float(est),
+        row["pairs"].append({"kind": kind, "error": _float(err), "estimate": _float(est),
                              "bounds": exact(est) >= err})
     return row
 

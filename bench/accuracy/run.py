@@ -79,7 +79,9 @@ def fixed_runs(cli, cases, refs, counts, jobs):
 def tolerance_runs(cli, cases, refs, rule, tol, jobs, budget=None):
     def one(case):
         extra = ["--max-nodes", str(budget)] if budget else []
-        r = quadint(cli, case, "--tol", repr(tol), "--rule", rule, *extra)
+        # rule None: --tol without --rule, the rule the console chooses for the formula
+        named = ["--rule", rule] if rule else []
+        r = quadint(cli, case, "--tol", repr(tol), *named, *extra)
         ref = refs[case.name]
         true = err(r["value"], ref)
         target = tol * float(abs(ref))
@@ -221,21 +223,25 @@ def run_accuracy(args):
     print()
     print("## Tolerance runs on the smooth families")
     print()
-    print("| | trapezoid `--tol` | `--tol --rule cc` | scipy `dblquad` |")
-    print("|---|---:|---:|---:|")
+    print("| | `--rule trapezoid` | `--rule cc` | `--rule adaptive` | `--tol` alone (chosen) "
+          "| scipy `dblquad` |")
+    print("|---|---:|---:|---:|---:|---:|")
     for tol in TOLERANCES:
-        tr = summarize_tol(tolerance_runs(args.cli, smooth, refs, "trapezoid", tol, args.jobs))
-        cc = summarize_tol(tolerance_runs(args.cli, smooth, refs, "cc", tol, args.jobs))
+        runs = [summarize_tol(tolerance_runs(args.cli, smooth, refs, rule, tol, args.jobs))
+                for rule in ("trapezoid", "cc", "adaptive", None)]
         dq = summarize_dblquad(dblquad_runs(smooth, refs, tol))
-        print(f"| {tol:g}: median evaluations | {tr['median_nodes']:,.0f} | "
-              f"{cc['median_nodes']:,.0f} | {dq['median_nodes']:,.0f} |")
-        print(f"| {tol:g}: reached / claimed but missed | {tr['reached']} / {tr['false']} | "
-              f"{cc['reached']} / {cc['false']} | error met {dq['met']} |")
-        print(f"| {tol:g}: estimate bounds the true error | {tr['bound']} | {cc['bound']} | "
-              f"{dq['bound']} |", flush=True)
+        print(f"| {tol:g}: median evaluations | " +
+              " | ".join(f"{t['median_nodes']:,.0f}" for t in runs) +
+              f" | {dq['median_nodes']:,.0f} |")
+        print(f"| {tol:g}: reached / claimed but missed | " +
+              " | ".join(f"{t['reached']} / {t['false']}" for t in runs) +
+              f" | error met {dq['met']} |")
+        print(f"| {tol:g}: estimate bounds the true error | " +
+              " | ".join(t["bound"] for t in runs) + f" | {dq['bound']} |", flush=True)
         if args.details:
-            for r in tr["false_rows"] + cc["false_rows"]:
-                print("  FALSE CLAIM", r["case"].name, r["true"], r["target"], r["nodes"])
+            for t in runs:
+                for r in t["false_rows"]:
+                    print("  FALSE CLAIM", r["case"].name, r["true"], r["target"], r["nodes"])
 
     print()
     print(f"## Claims on every family (budget {CLAIM_BUDGET:,} evaluations)")

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -53,13 +54,15 @@ struct Cell {
     std::array<long double, 4> mismatch{};
     long double floor = 0;     // the rounding floor
     long double guardMin = 0;  // the error the guard says to assume at least
+    int guardDirection = -1;   // the split the guard asks for, when its verdict decides
     long double error = 0;     // what the run counts (TotalError)
     bool stuck = false;        // cannot be split (SplitDirection): not in the queue
     // The neighbour whose values gave each side's mismatch (0 with no mismatch).
     std::array<std::uint64_t, 4> mismatchFrom{};
     bool accepted = false;
-    std::string reason;  // why it is not accepted, or whence a larger error
-    bool near = false;   // the reason is about the cell's centre (not the guard's)
+    bool trusted = true;  // by the guard, where there is one
+    std::string reason;   // why it is not accepted, or whence a larger error
+    bool near = false;    // the reason is about the cell's centre (not the guard's)
 };
 
 long double Finite(long double e) {
@@ -109,13 +112,17 @@ std::array<ParameterBox, 2> Halves(const ParameterBox& b, int direction) {
 }
 
 // Along the direction the rule resolves worse; where neither shows more than rounding,
-// along the longer side. None when that direction is split as far as it goes: halving
-// the other would not lower the error (near a singular side, say).
+// along the longer side; the guard's direction where its verdict decides (it does not
+// trust the cell, or its least error is above the rule's). None when that direction is
+// split as far as it goes: halving the other would not lower the error (near a singular
+// side, say).
 int SplitDirection(const Cell& c) {
     const long double alongU = AlongU(c), alongV = AlongV(c);
-    const int direction = std::max(alongU, alongV) > c.floor
-                              ? (alongU >= alongV ? kAlongU : kAlongV)
-                              : (c.box.u1 - c.box.u0 >= c.box.v1 - c.box.v0 ? kAlongU : kAlongV);
+    int direction = std::max(alongU, alongV) > c.floor
+                        ? (alongU >= alongV ? kAlongU : kAlongV)
+                        : (c.box.u1 - c.box.u0 >= c.box.v1 - c.box.v0 ? kAlongU : kAlongV);
+    if (c.guardDirection >= 0 && (!c.trusted || c.guardMin > RuleError(c)))
+        direction = c.guardDirection == 0 ? kAlongU : kAlongV;
     return (direction == kAlongU ? c.splitsU : c.splitsV) < kMaxSplits ? direction : kNoSplit;
 }
 
@@ -129,7 +136,7 @@ std::array<long double, 2> Centre(const Corners& p, const ParameterBox& b) {
 }
 
 // The sides of a box inside its mapped square (elsewhere there is no neighbour).
-bool InnerSide(const ParameterBox& b, int side) {
+bool InnerSide(const ParameterBox& b, std::size_t side) {
     switch (side) {
         case 0:
             return b.u0 > -1;
@@ -143,7 +150,7 @@ bool InnerSide(const ParameterBox& b, int side) {
 }
 
 // A box's stretch along side s: its [lo, hi] along the side's direction.
-std::array<long double, 2> Along(const ParameterBox& b, int side) {
+std::array<long double, 2> Along(const ParameterBox& b, std::size_t side) {
     return side < 2 ? std::array<long double, 2>{b.v0, b.v1}
                     : std::array<long double, 2>{b.u0, b.u1};
 }
@@ -152,7 +159,12 @@ std::string Count(long double n) {
     return std::to_string(static_cast<unsigned long long>(std::min<long double>(n, 1.8e19L)));
 }
 
-// Moves the gauge by the evaluations made against the budget.
+// Moves the gauge by the evaluations made against the budget. The gauge is also where a
+// caller stops the run (the window's close, Python's Ctrl-C): against a large budget
+// the position can stand still for minutes, so the gauge is called again, at the same
+// position, once kGaugeSilence has passed without a call.
+constexpr auto kGaugeSilence = std::chrono::milliseconds(50);
+
 class Gauge {
   public:
     Gauge(const SetGaugeFn& set, std::uint64_t budget)
@@ -160,7 +172,10 @@ class Gauge {
     void Show(std::uint64_t done) {
         const auto position = static_cast<std::uint64_t>(
             std::min<long double>(static_cast<long double>(done) / budget_, 1) * kGaugeEnd);
-        if (position != position_) set_(position_ = position);
+        const auto now = std::chrono::steady_clock::now();
+        if (position == position_ && now - last_ < kGaugeSilence) return;
+        last_ = now;
+        set_(position_ = position);
     }
     void End() { set_(position_ = 0); }
 
@@ -168,6 +183,7 @@ class Gauge {
     const SetGaugeFn& set_;
     long double budget_;
     std::uint64_t position_ = 0;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
 class Run {
@@ -195,7 +211,7 @@ class Run {
     void Remove(std::uint64_t id);
     void Update(std::uint64_t id);
     void Welcome(const std::vector<std::uint64_t>& made);
-    void CompareSide(Cell& c, int side, std::vector<std::size_t>& across) const;
+    void CompareSide(Cell& c, std::size_t side, std::vector<std::size_t>& across) const;
     void CompareSides(std::uint64_t id);
     void Ask(std::uint64_t id);
     bool Fits() const;
@@ -217,6 +233,8 @@ class Run {
     std::uint64_t nextId_ = 0;
     CompensatedSum value_, error_, floor_, stuckError_;
     std::uint64_t nodes_ = 0;
+    bool mayNotExist_ = false;  // the guard found where the integral may not exist
+    std::string mayNotExistReason_;
 
     // The round being planned: two tasks for each split.
     std::vector<CellTask> tasks_;
@@ -298,19 +316,19 @@ void Run::Update(std::uint64_t id) {
 // Gauss lines: the polynomials of two cells agree at their common side where f is
 // continuous and both resolve it, and differ by the step where one lies in a strip no
 // node samples.
-long double Mismatch(const Cell& a, int aSide, const Cell& b) {
-    const int bSide = aSide ^ 1;
+long double Mismatch(const Cell& a, std::size_t aSide, const Cell& b) {
+    const std::size_t bSide = aSide ^ 1;
     const auto [aLo, aHi] = Along(a.box, aSide);
     const auto [bLo, bHi] = Along(b.box, bSide);
     const long double from = std::max(aLo, bLo), to = std::min(aHi, bHi);
     long double mismatch = 0;
     // x's values at its lines against y's polynomial, which between its lines may be off
     // by its spread.
-    auto compare = [&](const Cell& x, int xSide, long double xLo, long double xHi, const Cell& y,
-                       int ySide, long double yLo, long double yHi) {
+    auto compare = [&](const Cell& x, std::size_t xSide, long double xLo, long double xHi,
+                       const Cell& y, std::size_t ySide, long double yLo, long double yHi) {
         const long double centre = (xLo + xHi) / 2, half = (xHi - xLo) / 2;
         const long double yCentre = (yLo + yHi) / 2, yHalf = (yHi - yLo) / 2;
-        for (int k = 0; k < kGaussPoints; ++k) {
+        for (std::size_t k = 0; k < kGaussPoints; ++k) {
             const long double at = centre + half * kGaussKronrod.node[kGaussKronrod.gaussIndex[k]];
             if (at < from || at > to) continue;
             const long double d =
@@ -326,12 +344,12 @@ long double Mismatch(const Cell& a, int aSide, const Cell& b) {
 }
 
 // Side `side` of the cell against all the cells across it now.
-void Run::CompareSide(Cell& c, int side, std::vector<std::size_t>& across) const {
+void Run::CompareSide(Cell& c, std::size_t side, std::vector<std::size_t>& across) const {
     c.mismatch[side] = 0;
     c.mismatchFrom[side] = 0;
     across.clear();
     if (!InnerSide(c.box, side)) return;
-    tree_.Across(c.node, side, across);
+    tree_.Across(c.node, static_cast<int>(side), across);
     for (std::size_t n : across) {
         const long double m = Mismatch(c, side, leaves_.at(cellOf_[n]));
         if (m > c.mismatch[side]) {
@@ -347,9 +365,9 @@ void Run::CompareSide(Cell& c, int side, std::vector<std::size_t>& across) const
 void Run::CompareSides(std::uint64_t id) {
     Cell& c = leaves_.at(id);
     std::vector<std::size_t> across, theirs;
-    for (int side = 0; side < 4; ++side) {
+    for (std::size_t side = 0; side < 4; ++side) {
         CompareSide(c, side, across);
-        const int opposite = side ^ 1;
+        const std::size_t opposite = side ^ 1;
         for (std::size_t n : across) {
             const std::uint64_t otherId = cellOf_[n];
             Cell& other = leaves_.at(otherId);
@@ -375,10 +393,24 @@ void Run::Ask(std::uint64_t id) {
     const CellBox box{parts_[static_cast<std::size_t>(c.part)], c.part, c.box, c.estimate.value,
                       c.error};
     const CellGuardVerdict verdict = request_.guard(box);
-    c.accepted = verdict.trusted;
-    c.reason = verdict.reason;
-    c.near = false;
+    // Accepted when the split confirmed it and the guard trusts it; the guard's reason
+    // where it does not, or where it names what its least error comes from.
+    c.trusted = verdict.trusted;
+    c.accepted = c.accepted && verdict.trusted;
+    if (!verdict.trusted || (c.reason.empty() && !verdict.reason.empty())) {
+        c.reason = verdict.reason;
+        c.near = false;
+    }
     c.guardMin = Finite(verdict.minError);
+    c.guardDirection = verdict.direction;
+    const long double floor =
+        Finite(RoundingFloor(c.estimate.magnitude)) + Finite(std::fabs(verdict.inputRounding));
+    floor_.Add(floor - c.floor);
+    c.floor = floor;
+    if (verdict.mayNotExist && !mayNotExist_) {
+        mayNotExist_ = true;
+        mayNotExistReason_ = verdict.reason;
+    }
     Update(id);
 }
 
@@ -473,8 +505,8 @@ void Run::Finish() {
         // its value within it; without a guard that is what accepts the children.
         const long double gap = std::fabs(
             parent.estimate.value - (children[0].estimate.value + children[1].estimate.value));
-        const bool agrees =
-            gap <= RuleError(parent) + parent.floor + children[0].floor + children[1].floor;
+        const bool agrees = gap <= std::max(RuleError(parent), parent.guardMin) + parent.floor +
+                                       children[0].floor + children[1].floor;
         Remove(s.parent);
         for (Cell& child : children) {
             child.accepted = agrees;
@@ -505,6 +537,10 @@ AdaptiveResult Run::Go(AdaptiveResult result) {
     for (;;) {
         tasks_.clear();
         splits_.clear();
+        if (mayNotExist_) {
+            result.stop = AdaptiveStop::MayNotExist;
+            break;
+        }
         long double value = value_.Value(), error = error_.Value();
         if (!std::isfinite(value) || !std::isfinite(error)) {
             // A running sum that met an infinite value stays infinite: made afresh.
@@ -561,6 +597,8 @@ AdaptiveResult Run::Go(AdaptiveResult result) {
     }
 
     Totals(result.value, result.error, result.roundingFloor);
+    // A cell with no bound (the guard's) makes the sum infinite, never NaN.
+    if (std::isnan(result.error)) result.error = std::numeric_limits<long double>::infinity();
     result.target =
         std::max(request_.relativeTolerance * std::fabs(result.value), request_.absoluteTolerance);
     result.nodes = nodes_;
@@ -573,7 +611,9 @@ AdaptiveResult Run::Go(AdaptiveResult result) {
         const Cell* worst = nullptr;
         for (const auto& [id, c] : leaves_)
             if (!c.reason.empty() && (!worst || c.error > worst->error)) worst = &c;
-        if (worst) {
+        if (mayNotExist_) {
+            result.reason = mayNotExistReason_;
+        } else if (worst) {
             result.reason = worst->reason;
             if (worst->near)
                 result.near = Centre(parts_[static_cast<std::size_t>(worst->part)], worst->box);

@@ -18,8 +18,8 @@
 //   of its two halves (it and its sibling) within the parent's estimate: the cells of the
 //   first partition are split once before the run may end, and the children of a split
 //   that did not agree are split again;
-// - with a guard (CellGuard.h), only when the guard trusts it, and with the error the
-//   guard says to assume at least.
+// - with a guard (CellGuard.h), only when, in addition, the guard trusts it, and with
+//   the error the guard says to assume at least.
 //
 // Regions as everywhere: a crossed B is refused, a non-convex one integrated as its two
 // triangles together. Cells are evaluated on several threads; the result is the same
@@ -39,6 +39,14 @@
 #include "integration/adaptive/CellGuard.h"
 
 namespace quadint::adaptive {
+
+// A first partition from a grid's count, as both programs make it from the counts a user
+// gives: one cell per kCountPerCell intervals a direction, rounded up (a cell has 21
+// lines of nodes a direction). A count of 0 gives 0 cells, which the caller refuses.
+inline constexpr std::uint64_t kCountPerCell = 20;
+constexpr std::uint64_t CellsForCount(std::uint64_t count) {
+    return count / kCountPerCell + (count % kCountPerCell != 0);
+}
 
 struct AdaptiveRequest {
     std::uint64_t XCells = 1, YCells = 1;  // the first partition of each mapped square
@@ -64,6 +72,7 @@ enum class AdaptiveStop {
     RoundingFloor,     // the estimate is rounding alone: more cells cannot lower it
     SmallestCells,     // what is left lies in cells split as far as they go
     LargestPartition,  // the partition holds kMaxCells cells
+    MayNotExist,       // the guard found a part where f is undefined or unbounded
 };
 
 struct AdaptiveResult {

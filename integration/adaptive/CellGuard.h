@@ -27,6 +27,15 @@ struct CellGuardVerdict {
     bool trusted = true;       // the estimate may stand; false: the cell must be split
     long double minError = 0;  // the error to assume at least (a bound the guard proved)
     std::string reason;        // why not trusted, or whence minError, and where
+    // The integral may not exist (f undefined or unbounded in a part narrowed down within
+    // the cell): the run stops.
+    bool mayNotExist = false;
+    // Where the guard's reason or bound decides the split: 0 along u, 1 along v; -1 the
+    // rule's own choice.
+    int direction = -1;
+    // What the rounding of the input (the typed corners and constants) can change the
+    // cell's integral by: counted with the rounding floor, which more cells cannot lower.
+    long double inputRounding = 0;
 };
 
 // Called on the calling thread, once for each cell the rule makes, in a fixed order; it

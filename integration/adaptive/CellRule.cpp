@@ -22,7 +22,7 @@ constexpr const GaussKronrodRule& kRule = kGaussKronrod;
 // Clenshaw-Curtis estimate's factor, integration/Estimate.cpp), over the cell's width.
 constexpr long double kTailSafety = 4;
 
-bool IsGauss(int k) {
+bool IsGauss(std::size_t k) {
     return kRule.gaussWeight[k] != 0;
 }
 
@@ -35,9 +35,9 @@ long double TailError(const std::array<long double, kKronrodPoints>& summed, lon
 // Barycentric weights of the Gauss nodes, for SideValueAt.
 std::array<long double, kGaussPoints> MakeBarycentric() {
     std::array<long double, kGaussPoints> w{};
-    for (int a = 0; a < kGaussPoints; ++a) {
+    for (std::size_t a = 0; a < kGaussPoints; ++a) {
         long double p = 1;
-        for (int b = 0; b < kGaussPoints; ++b)
+        for (std::size_t b = 0; b < kGaussPoints; ++b)
             if (b != a) p *= kRule.node[kRule.gaussIndex[a]] - kRule.node[kRule.gaussIndex[b]];
         w[a] = 1 / p;
     }
@@ -48,10 +48,10 @@ std::array<long double, kGaussPoints> MakeBarycentric() {
 // Gauss nodes: the Gauss rule integrates their products with P_k exactly.
 long double HighestCoefficients(const std::array<double, kGaussPoints>& values) {
     long double a8 = 0, a9 = 0;
-    for (int k = 0; k < kGaussPoints; ++k) {
+    for (std::size_t k = 0; k < kGaussPoints; ++k) {
         const long double x = kRule.node[kRule.gaussIndex[k]];
         long double p0 = 1, p1 = x;
-        for (int n = 2; n <= 9; ++n) {
+        for (std::size_t n = 2; n <= 9; ++n) {
             const long double p2 = ((2 * n - 1) * x * p1 - (n - 1) * p0) / n;
             p0 = p1;
             p1 = p2;
@@ -70,7 +70,7 @@ CellNodes NodesOf(const ParameterBox& box) {
     CellNodes n;
     const long double cu = (box.u0 + box.u1) / 2, hu = (box.u1 - box.u0) / 2;
     const long double cv = (box.v0 + box.v1) / 2, hv = (box.v1 - box.v0) / 2;
-    for (int k = 0; k < kKronrodPoints; ++k) {
+    for (std::size_t k = 0; k < kKronrodPoints; ++k) {
         n.u[k] = cu + hu * kRule.node[k];
         n.v[k] = cv + hv * kRule.node[k];
     }
@@ -83,9 +83,9 @@ CellEstimate EstimateCell(const ParameterBox& box, std::span<const long double, 
     // The values summed with the Gauss rule across: along v at each u node, along u at
     // each v node.
     std::array<long double, kKronrodPoints> acrossV{}, acrossU{};
-    for (int i = 0; i < kKronrodPoints; ++i) {
+    for (std::size_t i = 0; i < kKronrodPoints; ++i) {
         CompensatedSum rowK, rowG, rowAbsK, rowAbsG;
-        for (int j = 0; j < kKronrodPoints; ++j) {
+        for (std::size_t j = 0; j < kKronrodPoints; ++j) {
             if (!IsGauss(i) && !IsGauss(j)) continue;  // not a node of the rule
             const long double v = g[NodeIndex(i, j)];
             if (IsGauss(i)) {
@@ -123,16 +123,16 @@ CellEstimate EstimateCell(const ParameterBox& box, std::span<const long double, 
     e.tailV = TailError(acrossU, hv);
 
     std::array<long double, kKronrodPoints> line;
-    for (int k = 0; k < kGaussPoints; ++k) {
-        const int gi = kRule.gaussIndex[k];
-        for (int m = 0; m < kKronrodPoints; ++m) line[m] = g[NodeIndex(m, gi)];
+    for (std::size_t k = 0; k < kGaussPoints; ++k) {
+        const std::size_t gi = kRule.gaussIndex[k];
+        for (std::size_t m = 0; m < kKronrodPoints; ++m) line[m] = g[NodeIndex(m, gi)];
         e.sides[0][k] = static_cast<double>(InterpolantAtEnd(line, 0));
         e.sides[1][k] = static_cast<double>(InterpolantAtEnd(line, 1));
-        for (int m = 0; m < kKronrodPoints; ++m) line[m] = g[NodeIndex(gi, m)];
+        for (std::size_t m = 0; m < kKronrodPoints; ++m) line[m] = g[NodeIndex(gi, m)];
         e.sides[2][k] = static_cast<double>(InterpolantAtEnd(line, 0));
         e.sides[3][k] = static_cast<double>(InterpolantAtEnd(line, 1));
     }
-    for (int side = 0; side < 4; ++side)
+    for (std::size_t side = 0; side < 4; ++side)
         e.sideSpread[side] = static_cast<double>(HighestCoefficients(e.sides[side]));
     return e;
 }
@@ -140,7 +140,7 @@ CellEstimate EstimateCell(const ParameterBox& box, std::span<const long double, 
 long double SideValueAt(const std::array<double, kGaussPoints>& side, long double t) {
     static const std::array<long double, kGaussPoints> weights = MakeBarycentric();
     long double numerator = 0, denominator = 0;
-    for (int k = 0; k < kGaussPoints; ++k) {
+    for (std::size_t k = 0; k < kGaussPoints; ++k) {
         const long double d = t - kRule.node[kRule.gaussIndex[k]];
         if (d == 0) return side[k];
         numerator += weights[k] / d * side[k];

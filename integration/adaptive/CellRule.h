@@ -28,9 +28,10 @@ struct ParameterBox {
     long double u0, u1, v0, v1;
 };
 
-inline constexpr int kCellNodes = kKronrodPoints * kKronrodPoints;
+inline constexpr std::size_t kCellNodes = kKronrodPoints * kKronrodPoints;
 // The nodes the rule evaluates: Kronrod along one direction, Gauss along the other.
-inline constexpr int kRuleNodes = 2 * kKronrodPoints * kGaussPoints - kGaussPoints * kGaussPoints;
+inline constexpr std::size_t kRuleNodes =
+    2 * kKronrodPoints * kGaussPoints - kGaussPoints * kGaussPoints;
 
 // Node (i, j) of a cell lies at (u[i], v[j]); its value is at index i * kKronrodPoints + j
 // (of the kCellNodes places, the rule's nodes hold values: i or j a Gauss index).
@@ -39,7 +40,7 @@ struct CellNodes {
 };
 CellNodes NodesOf(const ParameterBox& box);
 
-inline constexpr int NodeIndex(int i, int j) {
+inline constexpr std::size_t NodeIndex(std::size_t i, std::size_t j) {
     return i * kKronrodPoints + j;
 }
 

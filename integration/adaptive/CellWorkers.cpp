@@ -14,7 +14,7 @@ constexpr const GaussKronrodRule& kRule = kGaussKronrod;
 // How often the waiting caller reports progress (and so may be stopped).
 constexpr auto kWaitSlice = std::chrono::milliseconds(20);
 
-bool IsGauss(int k) {
+bool IsGauss(std::size_t k) {
     return kRule.gaussWeight[k] != 0;
 }
 
@@ -37,10 +37,10 @@ void EvaluateTask(CellTask& t, refine::NodeValues& values, std::atomic<std::uint
                   const std::atomic<bool>& stop, AfterRow&& afterRow) {
     const CellNodes n = NodesOf(t.box);
     long double etas[kKronrodPoints], out[kKronrodPoints];
-    int column[kKronrodPoints];
-    for (int i = 0; i < kKronrodPoints; ++i) {
+    std::size_t column[kKronrodPoints];
+    for (std::size_t i = 0; i < kKronrodPoints; ++i) {
         std::size_t m = 0;
-        for (int j = 0; j < kKronrodPoints; ++j) {
+        for (std::size_t j = 0; j < kKronrodPoints; ++j) {
             if (!IsGauss(i) && !IsGauss(j)) continue;  // not a node of the rule
             column[m] = j;
             etas[m++] = n.v[j];

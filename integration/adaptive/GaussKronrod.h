@@ -13,11 +13,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace quadint::adaptive {
 
-inline constexpr int kKronrodPoints = 21;
-inline constexpr int kGaussPoints = 10;
+inline constexpr std::size_t kKronrodPoints = 21;
+inline constexpr std::size_t kGaussPoints = 10;
 
 // The nodes x >= 0, from the outermost in; Gauss nodes at the odd places (1, 3, ..., 9).
 struct KronrodHalfRow {
@@ -44,21 +45,21 @@ struct GaussKronrodRule {
     std::array<long double, kKronrodPoints> node{};
     std::array<long double, kKronrodPoints> kronrodWeight{};
     std::array<long double, kKronrodPoints> gaussWeight{};  // 0 off the Gauss nodes
-    std::array<int, kGaussPoints> gaussIndex{};             // the Gauss nodes' indices
+    std::array<std::size_t, kGaussPoints> gaussIndex{};     // the Gauss nodes' indices
 };
 
 constexpr GaussKronrodRule MakeGaussKronrodRule() {
     GaussKronrodRule r;
-    constexpr int half = kKronrodPoints / 2;
-    for (int k = 0; k < kKronrodPoints; ++k) {
-        const int row = k <= half ? k : kKronrodPoints - 1 - k;
+    constexpr std::size_t half = kKronrodPoints / 2;
+    for (std::size_t k = 0; k < kKronrodPoints; ++k) {
+        const std::size_t row = k <= half ? k : kKronrodPoints - 1 - k;
         const KronrodHalfRow& h = kKronrodHalf[static_cast<std::size_t>(row)];
         r.node[k] = k < half ? -h.node : h.node;
         r.kronrodWeight[k] = h.kronrodWeight;
         r.gaussWeight[k] = h.gaussWeight;
     }
-    int g = 0;
-    for (int k = 0; k < kKronrodPoints; ++k)
+    std::size_t g = 0;
+    for (std::size_t k = 0; k < kKronrodPoints; ++k)
         if (r.gaussWeight[k] != 0) r.gaussIndex[g++] = k;
     return r;
 }

@@ -13,8 +13,8 @@
 namespace quadint::adaptive {
 namespace {
 
-constexpr int kN = kKronrodPoints;
-constexpr int kDegree = kN - 1;
+constexpr std::size_t kN = kKronrodPoints;
+constexpr std::size_t kDegree = kN - 1;
 constexpr long double kResolvedShare = 0.01L;
 // Coefficients within this many unit roundoffs of the values' scale are rounding.
 constexpr long double kCoefficientNoise = 4096 * 0x1p-64L;
@@ -24,12 +24,12 @@ using Matrix = std::array<std::array<long double, kN>, kN>;
 // inverse[k][i]: the coefficient a_k = sum_i inverse[k][i] values[i].
 Matrix MakeInverse() {
     Matrix v{}, inverse{};
-    for (int i = 0; i < kN; ++i) {
+    for (std::size_t i = 0; i < kN; ++i) {
         const long double x = kGaussKronrod.node[i];
         long double p0 = 1, p1 = x;
         v[i][0] = p0;
         v[i][1] = p1;
-        for (int k = 2; k < kN; ++k) {
+        for (std::size_t k = 2; k < kN; ++k) {
             const long double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
             v[i][k] = p2;
             p0 = p1;
@@ -38,23 +38,23 @@ Matrix MakeInverse() {
         inverse[i][i] = 1;
     }
     // Solves V A = I for A (= V^-1), row operations on both.
-    for (int c = 0; c < kN; ++c) {
-        int pivot = c;
-        for (int r = c + 1; r < kN; ++r)
+    for (std::size_t c = 0; c < kN; ++c) {
+        std::size_t pivot = c;
+        for (std::size_t r = c + 1; r < kN; ++r)
             if (std::fabs(v[r][c]) > std::fabs(v[pivot][c])) pivot = r;
         std::swap(v[c], v[pivot]);
         std::swap(inverse[c], inverse[pivot]);
-        for (int r = 0; r < kN; ++r) {
+        for (std::size_t r = 0; r < kN; ++r) {
             if (r == c) continue;
             const long double f = v[r][c] / v[c][c];
-            for (int k = 0; k < kN; ++k) {
+            for (std::size_t k = 0; k < kN; ++k) {
                 v[r][k] -= f * v[c][k];
                 inverse[r][k] -= f * inverse[c][k];
             }
         }
     }
-    for (int r = 0; r < kN; ++r)
-        for (int k = 0; k < kN; ++k) inverse[r][k] /= v[r][r];
+    for (std::size_t r = 0; r < kN; ++r)
+        for (std::size_t k = 0; k < kN; ++k) inverse[r][k] /= v[r][r];
     return inverse;
 }
 
@@ -67,8 +67,8 @@ const Matrix& Inverse() {
 std::array<std::array<long double, kN>, 2> MakeEndWeights() {
     const Matrix& inverse = Inverse();
     std::array<std::array<long double, kN>, 2> w{};
-    for (int i = 0; i < kN; ++i)
-        for (int k = 0; k < kN; ++k) {
+    for (std::size_t i = 0; i < kN; ++i)
+        for (std::size_t k = 0; k < kN; ++k) {
             w[0][i] += (k % 2 ? -1 : 1) * inverse[k][i];
             w[1][i] += inverse[k][i];
         }
@@ -77,10 +77,10 @@ std::array<std::array<long double, kN>, 2> MakeEndWeights() {
 
 }  // namespace
 
-long double InterpolantAtEnd(std::span<const long double, kKronrodPoints> values, int end) {
+long double InterpolantAtEnd(std::span<const long double, kKronrodPoints> values, std::size_t end) {
     static const std::array<std::array<long double, kN>, 2> weights = MakeEndWeights();
     long double v = 0;
-    for (int i = 0; i < kN; ++i) v += weights[end][i] * values[i];
+    for (std::size_t i = 0; i < kN; ++i) v += weights[end][i] * values[i];
     return v;
 }
 
@@ -92,14 +92,14 @@ LegendreTail LegendreTailOf(std::span<const long double, kKronrodPoints> values)
     const Matrix& inverse = Inverse();
     LegendreTail t;
     for (long double v : values) t.scale = std::max(t.scale, std::fabs(v));
-    auto coefficient = [&](int k) {
+    auto coefficient = [&](std::size_t k) {
         long double a = 0;
-        for (int i = 0; i < kN; ++i) a += inverse[k][i] * values[i];
+        for (std::size_t i = 0; i < kN; ++i) a += inverse[k][i] * values[i];
         return std::fabs(a);
     };
-    for (int k = kDegree / 4 + 1; k <= kDegree / 2; ++k)
+    for (std::size_t k = kDegree / 4 + 1; k <= kDegree / 2; ++k)
         if (k % 2 == 0) t.middle = std::max(t.middle, coefficient(k));
-    for (int k = 3 * kDegree / 4 + 1; k <= kDegree; ++k)
+    for (std::size_t k = 3 * kDegree / 4 + 1; k <= kDegree; ++k)
         if (k % 2 == 0) t.last = std::max(t.last, coefficient(k));
     return t;
 }

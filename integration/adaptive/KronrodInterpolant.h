@@ -29,6 +29,6 @@ struct LegendreTail {
 LegendreTail LegendreTailOf(std::span<const long double, kKronrodPoints> values);
 
 // The interpolant's value at -1 (end 0) or 1 (end 1).
-long double InterpolantAtEnd(std::span<const long double, kKronrodPoints> values, int end);
+long double InterpolantAtEnd(std::span<const long double, kKronrodPoints> values, std::size_t end);
 
 }  // namespace quadint::adaptive

@@ -459,7 +459,7 @@ long double QuadrilateralCells::BoundAt(std::size_t index, const GridSpec& grid,
     const std::uint64_t step = std::uint64_t{1} << level;
     long double sum = 0;
     for (std::int64_t c = b.child; c < b.child + b.children; ++c) {
-        const Block& child = blocks_[c];
+        const Block& child = blocks_[static_cast<std::size_t>(c)];
         if (!grid.clenshawCurtis &&
             (child.i0 % step || child.i1 % step || child.j0 % step || child.j1 % step))
             return own;
@@ -492,7 +492,7 @@ long double QuadrilateralCells::UnresolvedAt(std::size_t index, const GridSpec& 
     if (Resolves(index, h, &blockNu)) return 0;
     bool descend = b.children > 0;
     for (std::int64_t c = b.child; descend && c < b.child + b.children; ++c)
-        descend = Testable(blocks_[c], h);
+        descend = Testable(blocks_[static_cast<std::size_t>(c)], h);
     if (descend) {
         long double sum = 0;
         for (std::int64_t c = b.child; c < b.child + b.children; ++c)
@@ -562,8 +562,8 @@ CellEvidence QuadrilateralCells::Evidence(const GridSpec& grid) const {
     for (long double c : coordinates)
         if (RoundedDecimal(c)) largest = std::max(largest, std::fabs(c));
     long double perimeter = 0;
-    for (int k = 0; k < 4; ++k) {
-        const int n = (k + 1) % 4;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t n = (k + 1) % 4;
         perimeter += std::hypot(coordinates[2 * n] - coordinates[2 * k],
                                 coordinates[2 * n + 1] - coordinates[2 * k + 1]);
     }

@@ -442,8 +442,8 @@ TEST(Cli, ToleranceOutcomes) {
     EXPECT_EQ(reached.out, "1.33333333333333\n");
     EXPECT_EQ(reached.err, "");
 
-    const std::vector<std::string> missed = {"--tol", "1e-12", "--max-nodes", "1000",
-                                             "SQRT(ABS(X))"};
+    const std::vector<std::string> missed = {"--tol",  "1e-12",     "--max-nodes", "1000",
+                                             "--rule", "trapezoid", "SQRT(ABS(X))"};
     const Outcome plain = RunCliWith(missed);
     EXPECT_EQ(plain.status, 3);
     EXPECT_EQ(plain.out.find('\n'), plain.out.size() - 1) << plain.out;
@@ -469,8 +469,7 @@ TEST(Cli, ToleranceOutcomes) {
 
 // --rule adaptive: the plain line alone, the estimate line naming the rule and its cells,
 // the JSON with the rule and the cells, status 3 with the reason when the budget ends,
-// and the first partition from the counts. Without --rule a tolerance run keeps the
-// trapezoid rule.
+// and the first partition from the counts. --rule trapezoid names the trapezoid rule.
 TEST(Cli, AdaptiveRule) {
     const std::vector<std::string> gauss = {"--tol", "1e-10", "--rule", "adaptive",
                                             "exp(-x*x-y*y)"};
@@ -504,8 +503,22 @@ TEST(Cli, AdaptiveRule) {
     EXPECT_EQ(missed.out, "2.18000990258891\n");
     EXPECT_EQ(
         missed.err,
-        "quadint-cli: 2.18000990258891 \u00b1 1.1E-3 (adaptive, 8 cells); tolerance 2.2E-12 NOT "
-        "reached: the next cells would pass the budget (4800 nodes)\n");
+        "quadint-cli: 2.18000990258891 \u00b1 1.9E-2 (adaptive, 8 cells); tolerance 2.2E-12 NOT "
+        "reached: the next cells would pass the budget (4800 nodes) (a kink near x = 0.3)\n");
+
+    // The formula's bounds guard every cell: a peak on the line where the first cell is
+    // split (1 + pi / 10^4) is found; a pole stops the run with where.
+    const Outcome peak = RunCliWith(
+        {"--points", "0", "0", "1", "0", "1", "1", "0", "1", "--rule", "adaptive", "--tol", "1e-10",
+         "1+100*EXP(-1000000*((X-0.5)*(X-0.5)+(Y-0.5744371694908156)*(Y-0.5744371694908156)))"});
+    EXPECT_EQ(peak.status, 0);
+    EXPECT_EQ(peak.out, "1.00031415926536\n");
+    const Outcome pole = RunCliWith({"--points", "0", "0", "1", "0", "1", "1", "0", "1", "--rule",
+                                     "adaptive", "--tol", "1e-10", "1/(X-0.3)"});
+    EXPECT_EQ(pole.status, 3);
+    EXPECT_EQ(pole.err,
+              "quadint-cli: -2.37822420904411 \u00b1 INF (adaptive, 1 cell); tolerance 2.4E-10 NOT "
+              "reached: f is unbounded near x = 0.3: the integral may not exist (320 nodes)\n");
 
     ExpectCases({
         {{"--tol", "1e-6", "--max-nodes", "100", "--rule", "adaptive", "x"},
@@ -533,9 +546,43 @@ TEST(Cli, AdaptiveRule) {
         EXPECT_EQ(o.err, row.answer + "\n") << row.name;
     }
 
-    const Outcome trapezoid = RunCliWith({"--json", "--tol", "1e-8", "x*x"});
+    const Outcome trapezoid = RunCliWith({"--json", "--tol", "1e-8", "--rule", "trapezoid", "x*x"});
     EXPECT_NE(trapezoid.out.find("\"rule\": \"trapezoid\""), std::string::npos) << trapezoid.out;
     EXPECT_EQ(trapezoid.out.find("\"cells\""), std::string::npos) << trapezoid.out;
+}
+
+// --tol without --rule takes the rule chosen for the formula: Clenshaw-Curtis where f is
+// smooth and resolved, the adaptive rule for a kink, a pole or a wave the grid aliases;
+// the JSON names it, the estimate line says it was chosen and why, the plain line and a
+// fixed grid's output stay as they were.
+TEST(Cli, ToleranceWithoutRuleChoosesOne) {
+    struct {
+        const char* formula;
+        const char* rule;
+        const char* why;
+    } const cases[] = {
+        {"EXP(-X*Y)", "cc", "f is smooth and resolved across B"},
+        {"ABS(X-0.3)", "adaptive", "f is not smooth"},
+        {"1/(X-0.3)", "adaptive", "f may be undefined or unbounded"},
+        {"1+COS(32*PI*X)", "adaptive", "f changes faster than a Clenshaw-Curtis grid follows"},
+    };
+    for (const auto& c : cases) {
+        const Outcome json = RunCliWith({"--json", "--tol", "1e-8", c.formula});
+        EXPECT_NE(json.out.find(std::string("\"rule\": \"") + c.rule + "\""), std::string::npos)
+            << c.formula << ": " << json.out;
+        const Outcome line = RunCliWith({"--estimate", "--tol", "1e-8", c.formula});
+        EXPECT_TRUE(
+            line.out.ends_with(std::string("; --rule ") + c.rule + " chosen: " + c.why + "\n"))
+            << line.out;
+    }
+    const Outcome plain = RunCliWith({"--tol", "1e-8", "x*x"});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, "1.33333333333333\n");
+    EXPECT_EQ(plain.err, "");
+    const Outcome named = RunCliWith({"--estimate", "--tol", "1e-8", "--rule", "cc", "x*x"});
+    EXPECT_EQ(named.out.find("chosen"), std::string::npos) << named.out;
+    const Outcome fixed = RunCliWith({"--estimate", "--counts", "16", "16", "x*x"});
+    EXPECT_EQ(fixed.out.find("chosen"), std::string::npos) << fixed.out;
 }
 
 // The region table, through the console: the plain line or the refusal, and the class

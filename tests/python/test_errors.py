@@ -51,7 +51,9 @@ def test_syntax_error_prints_the_formula_with_a_caret():
     ("1/(X+Y+2)", [(1, 1), (1, -1), (-1, -1), (-1, 1)]),  # only at the very last node
 ])
 def test_integration_fault_is_the_consoles(formula, corners):
-    for keywords in ({}, {"tol": 1e-8}, {"rule": "cc"}):
+    # The refinement meets the fault at its grid node; the chosen rule (and the adaptive
+    # one) is compared below.
+    for keywords in ({}, {"tol": 1e-8, "rule": "trapezoid"}, {"rule": "cc"}):
         with pytest.raises(quadint.FloatingPointError) as info:
             quadint.integrate(formula, corners, **keywords)
         assert str(info.value) == cli_error(formula, corners)

@@ -33,13 +33,16 @@ RUNS = [
     ("fixed grid, one thread", lambda: quadint.integrate("x*y", SQUARE, HOURS, threads=1)),
     ("non-convex B", lambda: quadint.integrate("x*y", [(0, 0), (2, 1), (0, 2), (0.5, 1)], HOURS)),
     ("tolerance, trapezoid", lambda: quadint.integrate(
-        "sqrt(abs(x-0.3))*cos(y)", SQUARE, tol=1e-16, max_nodes=10 ** 15)),
+        "sqrt(abs(x-0.3))*cos(y)", SQUARE, tol=1e-16, rule="trapezoid", max_nodes=10 ** 15)),
     ("tolerance, Clenshaw-Curtis", lambda: quadint.integrate(
         "sqrt(abs(x-0.3))*cos(y)", SQUARE, tol=1e-16, rule="cc", max_nodes=10 ** 15)),
-    # The adaptive rule calls the gauge when its position (evaluations against the
-    # budget, in 10,000 steps) moves: a budget of 10^9 moves it every 10^5 evaluations.
+    # The adaptive rule's gauge stands still against a budget this large: it is called
+    # again at the same position, so that the stop still comes.
     ("tolerance, adaptive", lambda: quadint.integrate(
-        "sin(1/(x*x+y*y+0.000000000001))", SQUARE, tol=1e-16, rule="adaptive", max_nodes=10 ** 9)),
+        "sin(1/(x*x+y*y+0.000000000001))", SQUARE, tol=1e-16, rule="adaptive",
+        max_nodes=10 ** 15)),
+    ("tolerance, rule chosen", lambda: quadint.integrate(
+        "sqrt(abs(x-0.3))*cos(y)", SQUARE, tol=1e-16, max_nodes=10 ** 15)),
     # 40 million values broadcast from 8,000 and 5,000: 320 MB out, nothing copied in.
     ("array evaluation", lambda: quadint.compile("sin(x)*cos(y)+exp(x)")(
         __import__("numpy").zeros((8000, 1)), __import__("numpy").zeros(5000))),

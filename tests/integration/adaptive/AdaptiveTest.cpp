@@ -339,20 +339,20 @@ struct FakeGuard {
     }
 };
 
-// A guard that trusts every cell replaces the check of the first split: a polynomial the
-// first cell integrates exactly needs that cell alone.
-TEST(AdaptiveGuard, TrustedCellsAreAcceptedAsTheyAre) {
+// A guard that trusts every cell comes on top of the check of the first split: a
+// polynomial the first cell integrates exactly needs that cell and its split.
+TEST(AdaptiveGuard, TrustedCellsAreStillConfirmedBySplits) {
     FakeGuard guard{{}, [](const CellBox&) { return CellGuardVerdict{}; }};
     AdaptiveRequest request;
     request.guard = guard.Fn();
     const AdaptiveResult r = Integrate("X*X*X*X*X*X*X*Y*Y*Y*Y*Y-3*X*Y+2", kQuad, 1e-15L, request);
     EXPECT_TRUE(r.converged());
-    EXPECT_EQ(r.nodes, 320u);
-    ASSERT_EQ(guard.asked.size(), 1u);
+    EXPECT_EQ(r.nodes, 960u);
+    ASSERT_EQ(guard.asked.size(), 3u);
     EXPECT_EQ(guard.asked[0].part, 0);
     EXPECT_EQ(guard.asked[0].box.u0, -1);
     EXPECT_EQ(guard.asked[0].box.v1, 1);
-    EXPECT_EQ(guard.asked[0].value, r.value);
+    EXPECT_NEAR(static_cast<double>(guard.asked[0].value), static_cast<double>(r.value), 1e-15);
     EXPECT_EQ(guard.asked[0].quadrilateral.x3, kQuad.x3);
 }
 

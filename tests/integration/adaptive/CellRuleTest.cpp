@@ -37,10 +37,11 @@ long double MonomialIntegral(int k, long double a, long double b) {
 }
 
 TEST(GaussKronrodTable, NodesAscendAndGaussIsEverySecondKronrodNode) {
-    for (int k = 1; k < kKronrodPoints; ++k)
+    for (std::size_t k = 1; k < kKronrodPoints; ++k)
         EXPECT_LT(kGaussKronrod.node[k - 1], kGaussKronrod.node[k]);
     EXPECT_EQ(kGaussKronrod.node[kKronrodPoints / 2], 0);
-    for (int g = 0; g < kGaussPoints; ++g) EXPECT_EQ(kGaussKronrod.gaussIndex[g], 2 * g + 1);
+    for (std::size_t g = 0; g < kGaussPoints; ++g)
+        EXPECT_EQ(kGaussKronrod.gaussIndex[g], 2 * g + 1);
 }
 
 // Gauss to degree 19, Kronrod to degree 31, against 2 / (k + 1) for even k and 0 for odd
@@ -49,13 +50,13 @@ TEST(GaussKronrodTable, IntegratesThePolynomialsOfItsDegreesExactly) {
     struct Rule {
         const char* name;
         const std::array<long double, kKronrodPoints>& weights;
-        int degree;
+        std::size_t degree;
     } const rules[] = {{"Gauss", kGaussKronrod.gaussWeight, 19},
                        {"Kronrod", kGaussKronrod.kronrodWeight, 31}};
     for (const Rule& rule : rules) {
-        for (int k = 0; k <= rule.degree + 2; ++k) {
+        for (std::size_t k = 0; k <= rule.degree + 2; ++k) {
             long double q = 0, scale = 0;
-            for (int i = 0; i < kKronrodPoints; ++i) {
+            for (std::size_t i = 0; i < kKronrodPoints; ++i) {
                 const long double term = rule.weights[i] * std::pow(kGaussKronrod.node[i], k);
                 q += term;
                 scale += std::fabs(term);
@@ -77,8 +78,9 @@ std::array<long double, kCellNodes> Sample(
     const ParameterBox& box, const std::function<long double(long double, long double)>& g) {
     const CellNodes n = quadint::adaptive::NodesOf(box);
     std::array<long double, kCellNodes> values{};
-    for (int i = 0; i < kKronrodPoints; ++i)
-        for (int j = 0; j < kKronrodPoints; ++j) values[NodeIndex(i, j)] = g(n.u[i], n.v[j]);
+    for (std::size_t i = 0; i < kKronrodPoints; ++i)
+        for (std::size_t j = 0; j < kKronrodPoints; ++j)
+            values[NodeIndex(i, j)] = g(n.u[i], n.v[j]);
     return values;
 }
 
@@ -160,7 +162,7 @@ TEST(KronrodInterpolant, ResolvedOnlyWhereTheCoefficientsFallGeometrically) {
     };
     for (const Case& c : cases) {
         std::array<long double, kKronrodPoints> values;
-        for (int k = 0; k < kKronrodPoints; ++k) values[k] = c.f(kGaussKronrod.node[k]);
+        for (std::size_t k = 0; k < kKronrodPoints; ++k) values[k] = c.f(kGaussKronrod.node[k]);
         EXPECT_EQ(quadint::adaptive::LegendreTailOf(values).Resolved(), c.resolved) << c.name;
     }
 }
@@ -168,7 +170,7 @@ TEST(KronrodInterpolant, ResolvedOnlyWhereTheCoefficientsFallGeometrically) {
 TEST(KronrodInterpolant, ReproducesPolynomialsOfDegreeTwentyAtTheEnds) {
     std::array<long double, kKronrodPoints> values;
     auto p = [](long double x) { return 3 * std::pow(x, 20) - 2 * std::pow(x, 7) + x - 5; };
-    for (int k = 0; k < kKronrodPoints; ++k) values[k] = p(kGaussKronrod.node[k]);
+    for (std::size_t k = 0; k < kKronrodPoints; ++k) values[k] = p(kGaussKronrod.node[k]);
     EXPECT_NEAR(static_cast<double>(quadint::adaptive::InterpolantAtEnd(values, 0)),
                 static_cast<double>(p(-1)), 1e-15);
     EXPECT_NEAR(static_cast<double>(quadint::adaptive::InterpolantAtEnd(values, 1)),
@@ -179,7 +181,7 @@ TEST(KronrodInterpolant, ReproducesPolynomialsOfDegreeTwentyAtTheEnds) {
 TEST(CellRule, SideValuesInterpolateAlongTheSide) {
     auto p = [](long double t) { return std::pow(t, 9) - 4 * t * t + 1; };
     std::array<double, kGaussPoints> side;
-    for (int g = 0; g < kGaussPoints; ++g)
+    for (std::size_t g = 0; g < kGaussPoints; ++g)
         side[g] = static_cast<double>(p(kGaussKronrod.node[kGaussKronrod.gaussIndex[g]]));
     for (long double t : {-1.0L, -0.5L, 0.0L, 0.3L, 1.0L})
         EXPECT_NEAR(static_cast<double>(quadint::adaptive::SideValueAt(side, t)),

@@ -1,0 +1,191 @@
+// The adaptive rule guarded by the formula's bounds (FormulaGuard.h): the traps of
+// nested grids and a peak hidden on a split line reached truly, smooth cases as cheap as
+// without the guard, kinks and steps honestly, poles and logarithms stopped with where,
+// the input's rounding counted; and the guard's verdicts on single cells. References:
+// mpmath, 34 digits (References.py beside this file), or exact.
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "formula/OwnedTree.h"
+#include "integration/Integration.h"
+#include "integration/adaptive/Adaptive.h"
+#include "integration/adaptive/FormulaGuard.h"
+
+namespace {
+
+using quadint::Corners;
+using quadint::adaptive::AdaptiveRequest;
+using quadint::adaptive::AdaptiveResult;
+using quadint::adaptive::AdaptiveStop;
+using quadint::adaptive::CellBox;
+using quadint::adaptive::CellGuardVerdict;
+
+constexpr Corners kUnitSquare{0, 0, 1, 0, 1, 1, 0, 1};
+constexpr Corners kSquare{1, 1, 1, -1, -1, -1, -1, 1};
+constexpr Corners kDart{0, 0, 2, 1, 0, 2, 0.5L, 1};
+constexpr Corners kTwoSquare{0, 0, 2, 0, 2, 2, 0, 2};
+
+// A peak of width 10^-3 on the line x = 0.5 where the first cell is split.
+constexpr const char* kSplitLinePeak =
+    "1+100*EXP(-1000000*((X-0.5)*(X-0.5)+(Y-0.5744371694908156)*(Y-0.5744371694908156)))";
+
+AdaptiveResult Guarded(const char* formula, const Corners& p, long double tolerance,
+                       std::uint64_t maxNodes = 2'000'000) {
+    const Valfxy::OwnedTree tree(formula);
+    AdaptiveRequest request;
+    request.relativeTolerance = tolerance;
+    request.maxNodes = maxNodes;
+    request.guard = quadint::adaptive::FormulaGuard(tree.root(), '.');
+    return quadint::adaptive::IntegrateAdaptive(tree.root(), p, request, [](std::uint64_t) {});
+}
+
+struct Case {
+    const char* name;
+    const char* formula;
+    Corners corners;
+    long double tolerance;
+    long double reference;
+    // Must reach the tolerance within this many evaluations; 0: may end without it.
+    std::uint64_t reachWithin;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GuardedTolerance : public testing::TestWithParam<Case> {};
+
+// Never a false claim, and the estimate bounds the true error whatever the outcome.
+TEST_P(GuardedTolerance, ReachedTrulyOrNotClaimed) {
+    const Case& c = GetParam();
+    const AdaptiveResult r = Guarded(c.formula, c.corners, c.tolerance);
+    const long double trueError = std::fabs(r.value - c.reference);
+    EXPECT_LE(trueError, r.error) << "value " << static_cast<double>(r.value);
+    if (r.converged()) {
+        EXPECT_LE(trueError, c.tolerance * std::fabs(c.reference));
+    }
+    if (c.reachWithin != 0) {
+        EXPECT_TRUE(r.converged()) << static_cast<int>(r.stop) << " " << r.reason;
+        EXPECT_LE(r.nodes, c.reachWithin);
+    } else if (!r.converged()) {
+        EXPECT_FALSE(r.reason.empty());  // says why
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormulaGuard, GuardedTolerance,
+    testing::Values(
+        // Smooth: the guard trusts the first cells and costs no evaluation.
+        Case{"DartExp", "EXP(-X*Y)", kDart, 1e-10L, 0.7288476795085826163924259099686907L, 2000},
+        Case{"SquareGaussian", "EXP(-X*X-Y*Y)", kSquare, 1e-13L, 2.23098514140413456309854445641L,
+             3000},
+        // The traps of nested grids.
+        Case{"Aliasing", "1+COS(32*PI*X)", kUnitSquare, 1e-12L, 1, 100'000},
+        Case{"PeakOnTheNodes", "1+100*EXP(-20000*((X-0.5)*(X-0.5)+(Y-0.5)*(Y-0.5)))", kUnitSquare,
+             1e-12L, 1.015707963267948966192313216916398L, 1'000'000},
+        Case{"ManyPeriods", "SIN(100*X)", kTwoSquare, 1e-10L,
+             0.01025624649985988179290504197330952L, 200'000},
+        // Between the nodes of both cells on either side of a split: 1 + pi / 10^4.
+        Case{"PeakOnASplitLine", kSplitLinePeak, kUnitSquare, 1e-10L,
+             1.000314159265358979323846264338328L, 1'000'000},
+        // A kink along the cells: the cells it cuts count their range's bound.
+        Case{"Kink", "ABS(X-0.3)", kUnitSquare, 1e-8L, 0.29L, 1'000'000},
+        Case{"KinkAcross", "ABS(X-Y+0.1)*EXP(X)", kSquare, 1e-6L,
+             3.399058923033916950521422270869677L, 0},
+        Case{"Step", "(X-0.3)/ABS(X-0.3)", kUnitSquare, 1e-8L, 0.4L, 0},
+        Case{"StepInTheStrip", "(1+(X-0.5005)/ABS(X-0.5005))/2", kUnitSquare, 1e-6L, 0.4995L, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MayNotExistCase {
+    const char* formula;
+    const char* reason;
+};
+
+// Where f is unbounded or undefined inside B, or at its side, the run stops at once
+// with where; no value is claimed.
+TEST(FormulaGuard, PolesAndLogarithmsStopTheRunWithWhere) {
+    const MayNotExistCase cases[] = {
+        {"1/(X-0.3)", "f is unbounded near x = 0.3"},  // x alone: the pole is a line
+        {"1/((X-0.3)*(X-0.3)+(Y-0.6)*(Y-0.6))", "f is unbounded near x = 0.3, y = 0.6"},
+        {"LN(X)", "f is unbounded near x = 0"},
+        {"1/SQRT(X)", "f is unbounded near x = 0"},
+    };
+    for (const auto& c : cases) {
+        const AdaptiveResult r = Guarded(c.formula, kUnitSquare, 1e-10L);
+        EXPECT_EQ(r.stop, AdaptiveStop::MayNotExist) << c.formula;
+        // A place starts with what it pins first (1/SQRT(X)'s slope has no bound along
+        // either direction, so its place is a point on the side).
+        EXPECT_EQ(r.reason.rfind(c.reason, 0), 0u) << c.formula << ": " << r.reason;
+        EXPECT_TRUE(std::isinf(r.error)) << c.formula;
+        EXPECT_LE(r.nodes, 10'000u) << c.formula;
+    }
+}
+
+// A 10^-5 square at (0.5, 0.5): its corners rounded to 80 bits move its area by some
+// 10^-25, which the rule's error (10^-36) does not show; the estimate covers it, and a
+// tolerance below it stops at once as rounding. Exact: the integral of X*Y is
+// ((0.50001^2 - 0.5^2) / 2)^2.
+TEST(FormulaGuard, InputRoundingIsCountedAndEndsTheRun) {
+    const Corners tiny{0.5L, 0.5L, 0.50001L, 0.5L, 0.50001L, 0.50001L, 0.5L, 0.50001L};
+    const long double reference = 2.500050000249999999999999999999999e-11L;
+    const AdaptiveResult fine = Guarded("X*Y", tiny, 1e-15L);
+    EXPECT_EQ(fine.stop, AdaptiveStop::RoundingFloor);
+    EXPECT_LE(std::fabs(fine.value - reference), fine.error);
+    EXPECT_LE(fine.nodes, 1000u);
+    const AdaptiveResult coarse = Guarded("X*Y", tiny, 1e-13L);
+    EXPECT_TRUE(coarse.converged());
+    EXPECT_LE(std::fabs(coarse.value - reference), 1e-13L * reference);
+}
+
+// The budget ending on a step: status as for any budget, with the step's place.
+TEST(FormulaGuard, BudgetEndingOnAStepSaysWhere) {
+    const AdaptiveResult r = Guarded("(X-0.3)/ABS(X-0.3)", kUnitSquare, 1e-12L, 200'000);
+    EXPECT_EQ(r.stop, AdaptiveStop::Budget);
+    EXPECT_EQ(r.reason.rfind("a step near x = 0.3", 0), 0u) << r.reason;
+    EXPECT_LE(std::fabs(r.value - 0.4L), r.error);
+}
+
+CellGuardVerdict Verdict(const char* formula, const Corners& p, quadint::adaptive::ParameterBox box,
+                         long double error) {
+    const Valfxy::OwnedTree tree(formula);
+    CellBox cell;
+    cell.quadrilateral = p;
+    cell.box = box;
+    cell.error = error;
+    return quadint::adaptive::FormulaGuard(tree.root(), '.')(cell);
+}
+
+// On one cell: a smooth f is trusted as it is; a peak no node reaches is not, with
+// where; a kink is trusted with its range's bound as the error, and split across.
+TEST(FormulaGuard, VerdictsOnOneCell) {
+    const CellGuardVerdict smooth = Verdict("EXP(-X*Y)", kUnitSquare, {-1, 1, -1, 1}, 1e-17L);
+    EXPECT_TRUE(smooth.trusted);
+    EXPECT_EQ(smooth.minError, 0);
+    EXPECT_FALSE(smooth.mayNotExist);
+
+    // x and y from 0.5 to 0.625.
+    const CellGuardVerdict peak =
+        Verdict(kSplitLinePeak, kUnitSquare, {0, 0.25L, 0, 0.25L}, 1e-17L);
+    EXPECT_FALSE(peak.trusted);
+    EXPECT_EQ(peak.reason, "f changes faster than the cells' nodes follow near x = 0.6, y = 0.6");
+
+    // x from 0.25 to 0.375, y across B.
+    const CellGuardVerdict kink =
+        Verdict("ABS(X-0.3)", kUnitSquare, {-0.5L, -0.25L, -1, 1}, 1e-17L);
+    EXPECT_TRUE(kink.trusted);
+    EXPECT_EQ(kink.reason, "a kink near x = 0.3");
+    EXPECT_GT(kink.minError, 0);
+    EXPECT_EQ(kink.direction, 0);
+
+    // A tiny variation is trusted on its range alone, whatever the rule's estimate.
+    const CellGuardVerdict flat =
+        Verdict("1+X*0.000000000001", kUnitSquare, {-1, 1, -1, 1}, 1e-10L);
+    EXPECT_TRUE(flat.trusted);
+    EXPECT_GT(flat.minError, 0);
+}
+
+}  // namespace
