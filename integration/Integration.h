@@ -40,6 +40,19 @@ inline constexpr std::uint64_t kGaugeEnd = 10000;
 inline constexpr std::uint64_t kToleranceStartCount = 16;
 inline constexpr std::uint64_t kDefaultMaxNodes = 100'000'000;
 
+// (XCount + 1)(YCount + 1) nodes a quadrilateral times `parts` quadrilaterals,
+// saturating at 2^64 - 1: the counts may be as large as 2^64 - 1.
+constexpr std::uint64_t SaturatingNodes(std::uint64_t XCount, std::uint64_t YCount,
+                                        std::uint64_t parts = 1) {
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    std::uint64_t perPart = 0, nodes = 0;
+    if (XCount == kAll || YCount == kAll ||
+        __builtin_mul_overflow(XCount + 1, YCount + 1, &perPart) ||
+        __builtin_mul_overflow(perPart, parts, &nodes))
+        return kAll;
+    return nodes;
+}
+
 // The gauge moves once per row only for grids of more than kGaugeCells cells, the
 // product taken in unsigned 64-bit arithmetic (it wraps for counts nobody could wait for).
 inline constexpr std::uint64_t kGaugeCells = 10000;

@@ -3,7 +3,8 @@
 // integration adds these terms; the fast path falls back on them node by node. The fast
 // path's twins of this arithmetic, which must stay operation for operation the same:
 // Term (integration/fast/GridKernels.cpp), ComputeColumns and ComputeRow
-// (integration/fast/FastGrid.cpp).
+// (integration/fast/FastGrid.cpp), RowFast (integration/refine/NodeValues.cpp); the
+// picture's MapCorners (picture/RegionScene.cpp) maps the same way for drawing.
 #pragma once
 
 #include <cstdint>

@@ -27,13 +27,6 @@ class HalfGauge {
     std::uint64_t calls_ = 0;
 };
 
-// (XCount + 1)(YCount + 1) per quadrilateral, saturating.
-std::uint64_t Nodes(std::uint64_t XCount, std::uint64_t YCount, int quadrilaterals) {
-    const long double n = (static_cast<long double>(XCount) + 1) *
-                          (static_cast<long double>(YCount) + 1) * quadrilaterals;
-    return n < 0x1p64L ? static_cast<std::uint64_t>(n) : UINT64_MAX;
-}
-
 }  // namespace
 
 ErrorEstimate EstimateRegionError(const RegionIntegral& integral) {
@@ -47,7 +40,7 @@ RegionIntegral IntegrateOverRegion(const Corners& p, std::uint64_t XCount, std::
     const std::vector<Corners> parts = PartsToIntegrate(p, out.region);
     if (parts.size() == 1) {
         out.value = rule(parts[0], setGauge, &out.levels);
-        out.nodes = Nodes(XCount, YCount, 1);
+        out.nodes = SaturatingNodes(XCount, YCount, 1);
         return out;
     }
     const std::vector<Corners>& triangles = parts;
@@ -60,7 +53,7 @@ RegionIntegral IntegrateOverRegion(const Corners& p, std::uint64_t XCount, std::
     for (std::size_t k = 0; k < LevelIndex(first.count); ++k)
         out.levels.value[k] = first.value[k] + second.value[k];
     out.levels.value[0] = out.value;
-    out.nodes = Nodes(XCount, YCount, 2);
+    out.nodes = SaturatingNodes(XCount, YCount, 2);
     return out;
 }
 

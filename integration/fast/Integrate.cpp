@@ -5,7 +5,6 @@
 // (AddNodesChecked), and what it does not cover at all goes to IntegrateReference.
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -140,15 +139,6 @@ long double WalkWithHelpers(const FastGrid& grid, unsigned helpers, Summation& t
     return total.Result(levels);
 }
 
-// (XCount + 1) (YCount + 1), saturated: the counts may be as large as 2^64 - 1.
-std::uint64_t NodeCount(std::uint64_t XCount, std::uint64_t YCount) {
-    constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t nodes = 0;
-    if (XCount == kAll || YCount == kAll || __builtin_mul_overflow(XCount + 1, YCount + 1, &nodes))
-        return kAll;
-    return nodes;
-}
-
 }  // namespace
 
 long double Integrate(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint64_t YCount,
@@ -157,7 +147,7 @@ long double Integrate(Valfxy::ElemDrzewa* tree, std::uint64_t XCount, std::uint6
     // The plain algorithm's first steps, with their error for a count of 0.
     const long double hX = Div(2, static_cast<long double>(XCount));
     const long double hY = Div(2, static_cast<long double>(YCount));
-    const std::uint64_t nodes = NodeCount(XCount, YCount);
+    const std::uint64_t nodes = SaturatingNodes(XCount, YCount);
     const std::unique_ptr<FastGrid> grid =
         FastGrid::Prepare(tree, {XCount, YCount, hX, hY, p}, CurrentConstantForm(nodes));
     if (!grid)
