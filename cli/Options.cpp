@@ -233,17 +233,18 @@ Options:
   --              end of the options: a FORMULA that starts with "-" must follow
                   it, as in: quadint-cli -- '-x*y'
 
-Exit status:
-  0               the result was printed
-  1               the calculation failed (the reason is on standard error), or
+)" +
+           ExitStatusHelp(
+               "the result was printed",
+               R"(  1               the calculation failed (the reason is on standard error), or
                   --prove found f undefined on part of B or maybe unbounded inside it
-  2               the command line is wrong
-  3               --tol was not reached (the budget of --max-nodes, the rounding
+)",
+               R"(  3               --tol was not reached (the budget of --max-nodes, the rounding
                   floor or the rule's largest grid came first, or the integral may
                   not exist), or --prove did not reach its tolerance within
                   --max-seconds or f has no finite bound at B's edge
   130             interrupted by Ctrl-C
-)";
+)");
 }
 
 }  // namespace quadint::cli

@@ -21,4 +21,10 @@ triangles; corners not in order around B (two sides cross or touch) are refused.
 )";
 }
 
+std::string ExitStatusHelp(const std::string& success, const std::string& below2,
+                           const std::string& above2) {
+    return "Exit status:\n  0               " + success + "\n" + below2 +
+           "  2               the command line is wrong\n" + above2;
+}
+
 }  // namespace quadint

@@ -68,11 +68,9 @@ Environment:
   QT_QPA_PLATFORM, QT_SCALE_FACTOR
                     Qt's platform and scale factor
 
-Exit status:
-  0               the window was closed, or the help or version printed
-  1               no display could be opened
-  2               the command line is wrong
-)";
+)" +
+           quadint::ExitStatusHelp("the window was closed, or the help or version printed",
+                                   "  1               no display could be opened\n");
 }
 
 enum class Request { Window, Help, Version };

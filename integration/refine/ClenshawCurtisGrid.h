@@ -77,7 +77,7 @@ class ClenshawCurtisGrid {
     }
 
     std::vector<long double> LevelValues() const {
-        std::vector<long double> t(LevelIndex(LevelsOf(X_, Y_)));
+        std::vector<long double> t(LevelIndex(LevelCount(X_, Y_)));
         for (std::size_t k = 0; k < t.size(); ++k) t[k] = Sum(k, false);
         return t;
     }

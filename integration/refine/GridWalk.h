@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,10 +43,6 @@ class Progress {
 inline long double Coordinate(std::uint64_t i, std::uint64_t n) {
     return (2 * static_cast<long double>(i) - static_cast<long double>(n)) /
            static_cast<long double>(n);
-}
-
-inline int LevelsOf(std::uint64_t XCount, std::uint64_t YCount) {
-    return 1 + std::min(std::countr_zero(XCount), std::countr_zero(YCount));
 }
 
 // A count for a message, saturating below 2^64.
