@@ -86,14 +86,6 @@ class ProveTest : public QObject, WindowUnderTest {
         const char* names[8] = {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"};
         for (int k = 0; k < 8; ++k) Control(names[k])->setText(corners[k]);
     }
-    static int Ink(QLabel* label) {
-        const QImage image = label->grab().toImage();
-        int darkest = 255;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                darkest = std::min(darkest, qGray(image.pixel(x, y)));
-        return darkest;
-    }
     static bool Reddish(QLabel* label) {
         const QImage image = label->grab().toImage();
         for (int y = 0; y < image.height(); ++y)

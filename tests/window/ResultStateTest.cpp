@@ -43,16 +43,6 @@ class ResultStateTest : public QObject, WindowUnderTest {
   private:
     QLabel* Result() const { return Control<QLabel>("Result"); }
     QLabel* Line() const { return Control<QLabel>("Estimate"); }
-    // The darkest pixel of a label as it is drawn: its text's colour, where a stroke
-    // covers a whole pixel.
-    static int Ink(QLabel* label) {
-        const QImage image = label->grab().toImage();
-        int darkest = 255;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                darkest = std::min(darkest, qGray(image.pixel(x, y)));
-        return darkest;
-    }
     static bool Black(QLabel* label) { return Ink(label) < 0x40; }
     static bool Grey(QLabel* label) { return Ink(label) >= 0x70 && Ink(label) < 0xC0; }
     void Calculate() { QTest::mouseClick(Control<QPushButton>("Calc"), Qt::LeftButton); }

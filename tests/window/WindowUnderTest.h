@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -44,6 +47,17 @@ class WindowUnderTest {
         errors.clear();
         captions.clear();
         return active;
+    }
+
+    // The darkest pixel of a label as it is drawn: its text's colour, where a stroke
+    // covers a whole pixel.
+    static int Ink(QLabel* label) {
+        const QImage image = label->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        return darkest;
     }
 
     std::unique_ptr<TMain> window;
