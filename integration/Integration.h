@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -81,6 +82,12 @@ struct Levels {
 // Level k's index into Levels::value; a count beyond the array is held to it.
 constexpr std::size_t LevelIndex(int k) {
     return static_cast<std::size_t>(std::clamp(k, 0, Levels::kMax));
+}
+
+// The deepest of levels 0..deepest that grid line i lies on: level k's lines are those
+// whose index is a multiple of 2^k, so 0 for an odd i, and the deepest for line 0.
+constexpr int LineDepth(std::uint64_t i, int deepest) {
+    return i == 0 ? deepest : std::min(std::countr_zero(i), deepest);
 }
 
 // How many levels the counts hold: 1 for an odd count, up to Levels::kMax.

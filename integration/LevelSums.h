@@ -22,7 +22,7 @@ struct LevelSums {
     // The deepest level the nodes of row i lie on: 0 for an odd i.
     int RowLevel(std::uint64_t i) const {
         if (count == 1) return 0;
-        return i == 0 ? count - 1 : std::min(std::countr_zero(i), count - 1);
+        return LineDepth(i, count - 1);
     }
 
     // Node (i, j) with its row's level: its term joins every level it lies on.
@@ -34,7 +34,7 @@ struct LevelSums {
 
     // The same for levels 2 and deeper only.
     void AddFromLevel2(long double term, int rowLevel, std::uint64_t j) {
-        const int deepest = j == 0 ? rowLevel : std::min(rowLevel, std::countr_zero(j));
+        const int deepest = LineDepth(j, rowLevel);
         for (std::size_t k = 2; k <= LevelIndex(deepest); ++k) sum[k] = term + sum[k];
     }
 };

@@ -66,10 +66,7 @@ class TrapezoidGrid {
 
   private:
     // The coarsest level index i lies on (0 for an odd i).
-    int Depth(std::uint64_t i) const {
-        const int deepest = static_cast<int>(byDepth_.size()) - 1;
-        return i == 0 ? deepest : std::min(std::countr_zero(i), deepest);
-    }
+    int Depth(std::uint64_t i) const { return LineDepth(i, static_cast<int>(byDepth_.size()) - 1); }
 
     // Every node, or (newOnly) those with an odd i or an odd j.
     void Walk(NodeValues& values, Progress& progress, bool newOnly) {
