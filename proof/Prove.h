@@ -57,4 +57,10 @@ bool ProofAvailable();
 ProofResult Prove(std::string_view formula, const FieldTexts& fields, char decimalSeparator,
                   const ProofOptions& options, const SetGaugeFn& gauge = {});
 
+// Prove with what it raises as text: true and `result`, or false and `error` (the
+// exception's text; "Out of memory"; `unknownError` for anything else).
+bool ProveCaught(std::string_view formula, const FieldTexts& fields, char decimalSeparator,
+                 const ProofOptions& options, const SetGaugeFn& gauge, ProofResult& result,
+                 std::string& error, std::string_view unknownError);
+
 }  // namespace quadint::proof

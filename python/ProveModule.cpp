@@ -2,9 +2,6 @@
 // quadint._quadint imports on the first prove=True. Its entry is a capsule (Proof.h).
 #include <pybind11/pybind11.h>
 
-#include <exception>
-#include <new>
-
 #include "python/ProveEntry.h"
 
 namespace {
@@ -13,17 +10,8 @@ bool Run(std::string_view formula, const quadint::FieldTexts& fields,
          const quadint::proof::ProofOptions& options, const quadint::SetGaugeFn& gauge,
          quadint::proof::ProofResult& result, std::string& error) {
     // The module's corner texts are written with '.'.
-    try {
-        result = quadint::proof::Prove(formula, fields, '.', options, gauge);
-        return true;
-    } catch (const std::bad_alloc&) {
-        error = "Out of memory";
-    } catch (const std::exception& e) {
-        error = e.what();
-    } catch (...) {
-        error = "the proof was stopped";
-    }
-    return false;
+    return quadint::proof::ProveCaught(formula, fields, '.', options, gauge, result, error,
+                                       "the proof was stopped");
 }
 
 }  // namespace

@@ -52,10 +52,10 @@ struct AdaptiveRequest {
     std::uint64_t XCells = 1, YCells = 1;  // the first partition of each mapped square
     long double relativeTolerance = 1e-10;
     long double absoluteTolerance = 0;
-    std::uint64_t maxNodes = 100'000'000;  // evaluations the run may make
-    unsigned threads = 0;                  // the calling thread included; 0: one per core
-    CellGuardFn guard;                     // none: the check of each split
-    bool keepCells = false;                // give the last partition's cells in the result
+    std::uint64_t maxNodes = kDefaultMaxNodes;  // evaluations the run may make
+    unsigned threads = 0;                       // the calling thread included; 0: one per core
+    CellGuardFn guard;                          // none: the check of each split
+    bool keepCells = false;                     // give the last partition's cells in the result
 };
 
 // A cell of the last partition.
