@@ -87,26 +87,23 @@ class RegionEstimateTest : public QObject, WindowUnderTest {
     void init() { QVERIFY(OpenWindow()); }
     void cleanup() { window.reset(); }
 
-    // Corners not in order around B: the box names the sides that meet (the display
-    // adds the full stop), and the last result stays, for the previous corners.
-    void crossedRegionIsRefused_data() {
-        QTest::addColumn<quadint::Corners>("corners");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("P1P2 crosses P3P4")
-            << quadint::Corners{1, 1, -1, -1, 1, -1, -1, 1}
-            << "The corners are not in order around B: its sides P1P2 and P3P4 cross.";
-        QTest::newRow("P2P3 crosses P4P1")
-            << quadint::Corners{1, 1, 1, -1, -1, 1, -1, -1}
-            << "The corners are not in order around B: its sides P2P3 and P4P1 cross.";
+    // The region table's refusals after a result: the box names the sides that meet, and
+    // the last result stays, for the previous corners.
+    void crossedRegionKeepsTheLastResult_data() {
+        QTest::addColumn<int>("row");
+        const std::vector<region_table::Row> rows = region_table::Rows();
+        for (std::size_t n = 0; n < rows.size(); ++n)
+            if (rows[n].region.empty()) QTest::newRow(rows[n].name.c_str()) << static_cast<int>(n);
     }
-    void crossedRegionIsRefused() {
-        QFETCH(quadint::Corners, corners);
-        QFETCH(QString, message);
+    void crossedRegionKeepsTheLastResult() {
+        QFETCH(int, row);
+        const region_table::Row r = region_table::Rows()[static_cast<std::size_t>(row)];
         Calculate();
         QCOMPARE(ResultText(), QString("4"));
-        SetCorners(corners);
+        for (int i = 0; i < 8; ++i)
+            Control(kCornerFields[i])->setText(QString::fromStdString(r.corners[i]));
         Calculate();
-        QCOMPARE(errors, QStringList{message});
+        QCOMPARE(errors, QStringList{Text(r.answer)});
         QCOMPARE(ResultText(), QString("4"));
         QVERIFY2(EstimateLine()->text().startsWith(
                      QString::fromUtf8("For the previous corners: 4 \u00b1 ")),
