@@ -221,7 +221,7 @@ TEST(RegionPicture, UnresolvedCellsAreHatchedWhereTheyMapWithALegend) {
     EXPECT_GT(CountPurplish(r.image, [&](QPointF p) { return swatch.contains(p); }), 5);
     EXPECT_LT(swatch.bottom(), r.drawn.plot.top());
 
-    // Without marks: no legend, no hatching; the picture is as before.
+    // Without marks: no legend and no hatching, the picture of an unmarked input.
     const Rendered plain = Render({{1, 1, 1, -1, -1, -1, -1, 1}, 10, 10});
     EXPECT_EQ(plain.drawn.caption.size(), 2);
     EXPECT_TRUE(plain.drawn.legendSwatch.isEmpty());
