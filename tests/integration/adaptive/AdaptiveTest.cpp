@@ -17,6 +17,7 @@
 #include "integration/Region.h"
 #include "integration/adaptive/Adaptive.h"
 #include "platform/Exceptions.h"
+#include "tests/integration/adaptive/ToleranceCase.h"
 
 namespace {
 
@@ -41,20 +42,7 @@ AdaptiveResult Integrate(const char* formula, const Corners& p, long double tole
     return quadint::adaptive::IntegrateAdaptive(tree.root(), p, request, [](std::uint64_t) {});
 }
 
-struct Case {
-    const char* name;
-    const char* formula;
-    Corners corners;
-    long double tolerance;
-    long double reference;
-    // Smooth cases must reach the tolerance within this many evaluations; 0: the case may
-    // end without reaching it, but never claim what it did not reach.
-    std::uint64_t reachWithin;
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using adaptive_test::Case;
 
 class Tolerance : public testing::TestWithParam<Case> {};
 

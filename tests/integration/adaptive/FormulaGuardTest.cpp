@@ -14,6 +14,7 @@
 #include "integration/Integration.h"
 #include "integration/adaptive/Adaptive.h"
 #include "integration/adaptive/FormulaGuard.h"
+#include "tests/integration/adaptive/ToleranceCase.h"
 
 namespace {
 
@@ -43,19 +44,7 @@ AdaptiveResult Guarded(const char* formula, const Corners& p, long double tolera
     return quadint::adaptive::IntegrateAdaptive(tree.root(), p, request, [](std::uint64_t) {});
 }
 
-struct Case {
-    const char* name;
-    const char* formula;
-    Corners corners;
-    long double tolerance;
-    long double reference;
-    // Must reach the tolerance within this many evaluations; 0: may end without it.
-    std::uint64_t reachWithin;
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using adaptive_test::Case;
 
 class GuardedTolerance : public testing::TestWithParam<Case> {};
 
