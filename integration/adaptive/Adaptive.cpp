@@ -55,6 +55,8 @@ struct Cell {
     long double floor = 0;     // the rounding floor
     long double guardMin = 0;  // the error the guard says to assume at least
     int guardDirection = -1;   // the split the guard asks for, when its verdict decides
+    bool guardBounds = false;  // guardMin bounds the error alone (CellGuardVerdict::bounds)
+    bool guardFinest = false;  // not to be split (CellGuardVerdict::finest)
     long double error = 0;     // what the run counts (TotalError)
     bool stuck = false;        // cannot be split (SplitDirection): not in the queue
     // The neighbour whose values gave each side's mismatch (0 with no mismatch).
@@ -88,7 +90,7 @@ long double RuleError(const Cell& c) {
 }
 
 long double TotalError(const Cell& c) {
-    return Finite(std::max(RuleError(c), c.guardMin)) + c.floor;
+    return Finite(c.guardBounds ? c.guardMin : std::max(RuleError(c), c.guardMin)) + c.floor;
 }
 
 struct Key {
@@ -115,13 +117,14 @@ std::array<ParameterBox, 2> Halves(const ParameterBox& b, int direction) {
 // along the longer side; the guard's direction where its verdict decides (it does not
 // trust the cell, or its least error is above the rule's). None when that direction is
 // split as far as it goes: halving the other would not lower the error (near a singular
-// side, say).
+// side, say), or where the guard could not judge the halves.
 int SplitDirection(const Cell& c) {
+    if (c.guardFinest) return kNoSplit;
     const long double alongU = AlongU(c), alongV = AlongV(c);
     int direction = std::max(alongU, alongV) > c.floor
                         ? (alongU >= alongV ? kAlongU : kAlongV)
                         : (c.box.u1 - c.box.u0 >= c.box.v1 - c.box.v0 ? kAlongU : kAlongV);
-    if (c.guardDirection >= 0 && (!c.trusted || c.guardMin > RuleError(c)))
+    if (c.guardDirection >= 0 && (!c.trusted || c.guardBounds || c.guardMin > RuleError(c)))
         direction = c.guardDirection == 0 ? kAlongU : kAlongV;
     return (direction == kAlongU ? c.splitsU : c.splitsV) < kMaxSplits ? direction : kNoSplit;
 }
@@ -403,6 +406,8 @@ void Run::Ask(std::uint64_t id) {
     }
     c.guardMin = Finite(verdict.minError);
     c.guardDirection = verdict.direction;
+    c.guardBounds = verdict.bounds;
+    c.guardFinest = verdict.finest;
     const long double floor =
         Finite(RoundingFloor(c.estimate.magnitude)) + Finite(std::fabs(verdict.inputRounding));
     floor_.Add(floor - c.floor);

@@ -27,6 +27,12 @@ struct CellGuardVerdict {
     bool trusted = true;       // the estimate may stand; false: the cell must be split
     long double minError = 0;  // the error to assume at least (a bound the guard proved)
     std::string reason;        // why not trusted, or whence minError, and where
+    // minError bounds the cell's error by itself: the rule's own estimate, which the
+    // values at its nodes make meaningless there (next to an unbounded part), is not
+    // taken with it.
+    bool bounds = false;
+    // The cell is not to be split: its halves would be too thin for the guard to judge.
+    bool finest = false;
     // The integral may not exist (f undefined or unbounded in a part narrowed down within
     // the cell): the run stops.
     bool mayNotExist = false;

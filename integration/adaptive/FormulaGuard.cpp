@@ -15,6 +15,7 @@
 #include "integration/CellEvidence.h"
 #include "integration/EstimateText.h"
 #include "integration/adaptive/GaussKronrod.h"
+#include "integration/adaptive/SingularMass.h"
 #include "integration/cells/AnalyseCell.h"
 #include "integration/cells/CellProgram.h"
 
@@ -191,14 +192,36 @@ CellGuardVerdict Guard::operator()(const CellBox& cell) const {
     const CellBounds b = Analyse(cell.quadrilateral, p);
     CellGuardVerdict v;
     if (b.flags & cells::kNotIntegrable) {
+        // Cut across the argument at fault: it changes faster along that direction.
+        v.direction = b.issueSlopeU * (p.u1 - p.u0) >= b.issueSlopeV * (p.v1 - p.v0) ? 0 : 1;
+        const auto analyse = [&](const ParameterBox& box) {
+            return Analyse(cell.quadrilateral, box);
+        };
+        bool tooThin = false;
+        if (const std::optional<SingularMass> mass = BoundSingularMass(analyse, p, b, &tooThin)) {
+            // |Q - I| <= |Q| + the integral of |g|.
+            v.minError = std::fabs(cell.value) + mass->bound;
+            v.bounds = true;
+            v.direction = mass->direction;
+            v.finest = !HalvesCanBeBounded(p, v.direction);
+            v.reason = "f is unbounded " + Near(cell.quadrilateral, mass->where) +
+                       ", where its bounds shrink as an integrable singularity's";
+            return v;
+        }
         v.trusted = false;
         v.minError = cells::kInf;
+        if (tooThin) {
+            // A cell this thin comes from splits the levels above it allowed: it is not
+            // judged again, only counted without a bound.
+            v.reason = "f is unbounded " + Near(cell.quadrilateral, b.where) +
+                       ", in cells too thin to bound it";
+            v.finest = true;
+            return v;
+        }
         const std::optional<cells::Box> place = Narrow(cell.quadrilateral, p, b);
         v.mayNotExist = place.has_value();
         v.reason = std::string(WarningName(b.flags)) + " " +
                    Near(cell.quadrilateral, place ? *place : b.where);
-        // Cut across the argument at fault: it changes faster along that direction.
-        v.direction = b.issueSlopeU * (p.u1 - p.u0) >= b.issueSlopeV * (p.v1 - p.v0) ? 0 : 1;
         return v;
     }
     const long double hu = p.u1 - p.u0, hv = p.v1 - p.v0, area = hu * hv;

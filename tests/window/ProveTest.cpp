@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/ErrorText.h"
 #include "platform/qt/Gauge.h"
@@ -126,6 +127,10 @@ class ProveTest : public QObject, WindowUnderTest {
     void initTestCase() { CollectErrors(); }
     void cleanupTestCase() { StopCollecting(); }
     void init() {
+        // Only the case of a build without Arb runs where this build is one.
+        if (!quadint::DefaultProver().available &&
+            std::string_view(QTest::currentTestFunction()) != "withoutTheProofTheEntryIsDisabled")
+            QSKIP("built without the Arb library");
         positions.clear();
         previous_ = quadint::SetProver(Recording());
         QVERIFY(OpenWindow());

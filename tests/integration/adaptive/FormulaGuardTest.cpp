@@ -86,7 +86,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"KinkAcross", "ABS(X-Y+0.1)*EXP(X)", kSquare, 1e-6L,
              3.399058923033916950521422270869677L, 0},
         Case{"Step", "(X-0.3)/ABS(X-0.3)", kUnitSquare, 1e-8L, 0.4L, 0},
-        Case{"StepInTheStrip", "(1+(X-0.5005)/ABS(X-0.5005))/2", kUnitSquare, 1e-6L, 0.4995L, 0}),
+        Case{"StepInTheStrip", "(1+(X-0.5005)/ABS(X-0.5005))/2", kUnitSquare, 1e-6L, 0.4995L, 0},
+        // Integrable singularities: unbounded cells count |Q| and their |f J| mass.
+        Case{"LogAtASide", "LN(X)", kUnitSquare, 1e-10L, -1, 100'000},
+        Case{"LogAtACorner", "LN(X*X+Y*Y)", kUnitSquare, 1e-10L,
+             -0.7360564926451580713514461869020719898259L, 100'000},
+        Case{"LogAtAPoint", "LN((X-0.3)*(X-0.3)+(Y-0.6)*(Y-0.6))", kUnitSquare, 1e-10L,
+             -1.965736881668413518630288157165657408491L, 300'000},
+        Case{"LogAlongALine", "LN(ABS(X-0.7071067811865476))", kUnitSquare, 1e-10L,
+             -1.604721937159285099916106325237940254276L, 100'000},
+        Case{"InverseRootAtACorner", "1/SQRT(X+Y)", kUnitSquare, 1e-10L,
+             1.104569499661586796804503264559194876186L, 100'000},
+        Case{"InverseDistance", "1/SQRT(X*X+Y*Y)", kUnitSquare, 1e-10L,
+             1.762747174039086050465218649959584618056L, 300'000},
+        Case{"RemovableZero", "SIN(X)/X", kUnitSquare, 1e-10L,
+             0.9460830703671830149413533138231796578123L, 50'000},
+        // |t|^-1/2 along a side: the mass of the thinnest cells the guard can judge is
+        // 1e-6; the run ends there, its estimate still a bound.
+        Case{"InverseRootAtASide", "1/SQRT(X)", kUnitSquare, 1e-10L, 2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MayNotExistCase {
@@ -94,14 +111,15 @@ struct MayNotExistCase {
     const char* reason;
 };
 
-// Where f is unbounded or undefined inside B, or at its side, the run stops at once
-// with where; no value is claimed.
+// Where f is unbounded or undefined inside B, or at its side, and its mass does not
+// shrink toward there as an integrable singularity's, the run stops at once with where;
+// no value is claimed.
 TEST(FormulaGuard, PolesAndLogarithmsStopTheRunWithWhere) {
     const MayNotExistCase cases[] = {
         {"1/(X-0.3)", "f is unbounded near x = 0.3"},  // x alone: the pole is a line
         {"1/((X-0.3)*(X-0.3)+(Y-0.6)*(Y-0.6))", "f is unbounded near x = 0.3, y = 0.6"},
-        {"LN(X)", "f is unbounded near x = 0"},
-        {"1/SQRT(X)", "f is unbounded near x = 0"},
+        {"1/X", "f is unbounded near x = 0"},  // at a side, as 1/t: no decay
+        {"1/SQRT(ABS(X+Y-0.7071))", "f is unbounded near x = 0.2071"},  // too long to follow
     };
     for (const auto& c : cases) {
         const AdaptiveResult r = Guarded(c.formula, kUnitSquare, 1e-10L);

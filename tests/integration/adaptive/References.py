@@ -57,6 +57,17 @@ def main():
     show("|x - y + 0.1| e^x on [-1, 1]^2", kink)
     show("sqrt(x) on [0, 1]^2", mpf(2) / 3)
     show("ln(x) on [0, 1]^2", mpf(-1))
+    # The integrable singularities of FormulaGuardTest.cpp, in closed form where there
+    # is one, else cut at the singular point.
+    c = mpf("0.7071067811865476")
+    show("ln(x^2 + y^2) on [0, 1]^2", log(2) - 3 + pi / 2)
+    show("ln((x-0.3)^2 + (y-0.6)^2) on [0, 1]^2",
+         quad(lambda x: quad(lambda y: log((x - mpf("0.3")) ** 2 + (y - mpf("0.6")) ** 2),
+                             [0, mpf("0.6"), 1]), [0, mpf("0.3"), 1]))
+    show("ln|x - 0.7071067811865476| on [0, 1]^2", c * log(c) + (1 - c) * log(1 - c) - 1)
+    show("1/sqrt(x + y) on [0, 1]^2", mpf(4) / 3 * (2 * sqrt(2) - 2))
+    show("1/sqrt(x^2 + y^2) on [0, 1]^2", 2 * log(1 + sqrt(2)))
+    show("sin(x)/x on [0, 1]^2", quad(lambda x: sin(x) / x, [0, 1]))
     show("1 / sqrt(x) on [0, 1]^2", mpf(2))
     show("a step at x = 0.5005 on [0, 1]^2", mpf("0.4995"))
 
