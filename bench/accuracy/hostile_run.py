@@ -45,6 +45,7 @@ CANDIDATE_RULES = ["trapezoid", "cc", "adaptive"]
 # estimate passes): a run that missed a tolerance misses every finer one at the same
 # grid, with the same value, so those runs are not made but copied.
 NESTED_RULES = {"trapezoid", "cc"}
+PROVE_SECONDS = 5
 PROVE_TOL = 1e-8
 TIMEOUT = 300  # seconds for one run of the console
 
@@ -343,7 +344,9 @@ def run(args):
     prove_rows = []
     if caps["prove"]:
         def prove_one(c):
-            r = console.run(c.points(), c.formula, *caps["prove"], "--max-nodes", str(budget))
+            # --prove has a time budget, not an evaluation budget.
+            r = console.run(c.points(), c.formula, *caps["prove"], "--max-seconds",
+                            str(PROVE_SECONDS))
             j = r["json"] or {}
             ref = refs.get(c.name)
             lo, hi = exact(j.get("lower")), exact(j.get("upper"))

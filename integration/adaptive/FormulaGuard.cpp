@@ -231,8 +231,21 @@ CellGuardVerdict Guard::operator()(const CellBox& cell) const {
     long double vary = cells::IsFinite(b.g) ? cells::Width(b.g) : cells::kInf;
     const bool lipschitz = !(b.flags & (cells::kStepU | cells::kStepV | cells::kSteep));
     const long double du = cells::Mag(b.gu), dv = cells::Mag(b.gv);
-    if (lipschitz && std::isfinite(du) && std::isfinite(dv))
-        vary = std::min(vary, hu * du + hv * dv);
+    if (lipschitz && std::isfinite(du) && std::isfinite(dv)) {
+        // Where g is smooth along one direction (a kink whose argument moves along the
+        // other alone), that direction's part may be second order: with m the middle of
+        // the cell in v, g = g(u, m) + (v - m) g_v(u, m) + R, |R| <= Mvv hv^2 / 8; the
+        // rule's parts are symmetric in v, so the middle term integrates exactly, and
+        // (sum |w| + A) |R| is rangeFactor A Mvv hv^2 / 4 (in u alike; the first term's
+        // error is rangeFactor A times its variation, hu |g_u|).
+        const long double alongV =
+            b.Mvv ? std::min(hv * dv, *b.Mvv * hv * hv / 4) : hv * dv;
+        const long double alongU =
+            b.Muu ? std::min(hu * du, *b.Muu * hu * hu / 4) : hu * du;
+        vary = std::min({vary, hu * du + alongV, alongU + hv * dv});
+        // Both second order: a(u) = g(u, m) taken apart the same way in u.
+        if (b.Muu && b.Mvv) vary = std::min(vary, (*b.Muu * hu * hu + *b.Mvv * hv * hv) / 4);
+    }
     const long double bound = std::isfinite(vary) ? rangeFactor_ * area * vary : cells::kInf;
 
     if (b.flags & cells::kNotSmooth) {
@@ -240,8 +253,20 @@ CellGuardVerdict Guard::operator()(const CellBox& cell) const {
         v.trusted = std::isfinite(bound);
         v.minError = bound;
         v.reason = std::string(NotSmoothName(b.flags)) + " " + Near(cell.quadrilateral, b.where);
-        // Halve the side that contributes more to the bound.
-        v.direction = lipschitz ? (hu * du >= hv * dv ? 0 : 1) : (hu >= hv ? 0 : 1);
+        // A kink, a step or a steep root whose argument moves along one direction alone
+        // runs along the cells: halving across it leaves one row of cells on it, not a
+        // square's worth. Otherwise halve the side that contributes more to the bound.
+        constexpr unsigned kAlongU = cells::kKinkU | cells::kStepU | cells::kSteepU;
+        constexpr unsigned kAlongV = cells::kKinkV | cells::kStepV | cells::kSteepV;
+        const unsigned broken = b.flags & (kAlongU | kAlongV);
+        if (!(broken & kAlongV))
+            v.direction = 0;
+        else if (!(broken & kAlongU))
+            v.direction = 1;
+        else if (lipschitz)
+            v.direction = hu * du >= hv * dv ? 0 : 1;
+        else
+            v.direction = hu >= hv ? 0 : 1;
         if (!v.trusted) v.reason += ", where f has no bound";
         return v;
     }
@@ -254,6 +279,10 @@ CellGuardVerdict Guard::operator()(const CellBox& cell) const {
     const long double nuV = b.Mvv ? Nu(gap_ * hv, *b.Mvv, b.gv, width) : cells::kInf;
     if (nuU <= kGuardNu && nuV <= kGuardNu) return v;
     v.trusted = false;
+    // A cell the guard splits counts no input rounding: bounds over it can be loose by
+    // far more than the rounding (exp of an overestimated exponent over a wide first
+    // cell), and the run would stop on them as rounding its halves do not have.
+    v.inputRounding = 0;
     v.direction = nuU >= nuV ? 0 : 1;
     v.reason = "f changes faster than the cells' nodes follow " + Near(cell.quadrilateral, b.where);
     return v;

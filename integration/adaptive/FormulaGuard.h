@@ -8,8 +8,10 @@
 // - the bounds prove its error small: the rule's weights w add up to A, so for any c
 //   |Q - I| = |sum w (g - c) - integral (g - c)| <= (sum |w| + A) V / 2, V what g can
 //   vary by over the cell (the width of its range, or where g is Lipschitz h_u |g_u| +
-//   h_v |g_v|); trusted when that is at most the cell's estimate, and it becomes the
-//   least error the run assumes; or
+//   h_v |g_v|, a term h |g'| replaced by M h^2 / 4 along a direction g is smooth in, M
+//   the bound on g'' there: the rule is symmetric, so the linear term of g about the
+//   cell's middle integrates exactly); trusted when that is at most the cell's
+//   estimate, and it becomes the least error the run assumes; or
 // - its nodes resolve f: nu = h M / (half the width of g's slope's range) is at most
 //   kGuardNu along u and along v, h the widest gap between the Gauss nodes (the pair's
 //   lower rule), M the bound on |g_uu| (|g_vv|). nu is h times the rate at which the slope
@@ -23,7 +25,9 @@
 //   it stricter, but they can over-estimate the slope's range too.
 // Where a kink, a step or an unbounded slope cuts the cell, the rule's own estimate is
 // not taken at all: the cell counts the range bound above (for a kink the Lipschitz one)
-// as its error, which halving shrinks, and says where. Where f may be undefined or
+// as its error, which halving shrinks, and says where; one whose argument moves along
+// one direction alone is halved across that direction only. Where f is unbounded, an
+// integrable singularity (SingularMass.h) counts |Q| and its mass of |g| as its error. Where f may be undefined or
 // unbounded the cell has no bound: the guard narrows the place down within the cell, and
 // where the flag survives to 2^-24 of the square's side the run stops, the integral may
 // not exist; otherwise the cell is split.

@@ -81,7 +81,8 @@ Levels SumLevels(const std::vector<Grid>& grids, long double& magnitude) {
 // row with a place where the integral may not exist.
 template <class Grid>
 std::optional<RefineStop> StopOn(const RefineResult& result, const Grid& grid, long double nodes,
-                                 long double parts, const RefineRequest& request, int& warnings) {
+                                 long double parts, long double magnitude,
+                                 const RefineRequest& request, int& warnings) {
     // A place where the integral may not exist, found on two grids in a row (a node of
     // the next grid may still land on it and raise the plain algorithm's error).
     const CellVerdict& verdict = result.estimate.cells;
@@ -93,7 +94,11 @@ std::optional<RefineStop> StopOn(const RefineResult& result, const Grid& grid, l
     if (backed && result.valueError && *result.valueError <= result.target)
         return RefineStop::Reached;
     const long double irreducible = result.estimate.roundingFloor + verdict.inputRounding;
-    if (backed && result.valueError && *result.valueError <= kFloorStop * irreducible)
+    // An input-rounding term past 2^-30 of the terms' magnitude is not the rounding but
+    // the looseness of bounds over wide cells (exp of an overestimated exponent), which
+    // the finer cells of a finer grid take away.
+    const bool rounding = verdict.inputRounding <= 0x1p-30L * magnitude;
+    if (backed && rounding && result.valueError && *result.valueError <= kFloorStop * irreducible)
         return RefineStop::RoundingFloor;
     if (grid.Largest()) return RefineStop::LargestGrid;
     const long double added = (grid.NodesAfterDoubling() - grid.Nodes()) * parts;
@@ -144,7 +149,7 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
 
         result.target = std::max(*request.relativeTolerance * std::fabs(result.value),
                                  request.absoluteTolerance);
-        if (const auto stop = StopOn(result, grid, nodes, parts, request, warnings)) {
+        if (const auto stop = StopOn(result, grid, nodes, parts, magnitude, request, warnings)) {
             result.stop = *stop;
             break;
         }

@@ -42,7 +42,7 @@ RUNS = [
         "sin(1/(x*x+y*y+0.000000000001))", SQUARE, tol=1e-16, rule="adaptive",
         max_nodes=10 ** 15)),
     ("tolerance, rule chosen", lambda: quadint.integrate(
-        "sqrt(abs(x-0.3))*cos(y)", SQUARE, tol=1e-16, max_nodes=10 ** 15)),
+        "sqrt(abs(x+y-0.3))*cos(y)", SQUARE, tol=1e-16, max_nodes=10 ** 15)),
     # 40 million values broadcast from 8,000 and 5,000: 320 MB out, nothing copied in.
     ("array evaluation", lambda: quadint.compile("sin(x)*cos(y)+exp(x)")(
         __import__("numpy").zeros((8000, 1)), __import__("numpy").zeros(5000))),

@@ -50,9 +50,15 @@ def test_extrapolated_value_within_its_estimate():
 
 
 def test_budget_too_small_is_not_claimed():
-    # A kink the budget cannot resolve to 1e-12: not converged, and the estimate still
-    # bounds the error.
-    reference = mpmath.quad(lambda x: mpmath.sqrt(abs(x - mpmath.mpf("0.3"))), [-1, 0.3, 1]) * 2
+    # A steep root along the cells is halved across alone and reached; an oblique one
+    # the budget cannot resolve to 1e-12: not converged, and the estimate still bounds
+    # the error. The oblique reference from the density of s = x + y on the square,
+    # 2 - |s| on [-2, 2].
+    along = mpmath.quad(lambda x: mpmath.sqrt(abs(x - mpmath.mpf("0.3"))), [-1, 0.3, 1]) * 2
     r = quadint.integrate("sqrt(abs(x-0.3))", SQUARE, tol=1e-12, max_nodes=100_000)
+    assert r.converged and within(r, along, float(1e-12 * along))
+    oblique = mpmath.quad(lambda s: (2 - abs(s)) * mpmath.sqrt(abs(s - mpmath.mpf("0.3"))),
+                          [-2, 0, 0.3, 2])
+    r = quadint.integrate("sqrt(abs(x+y-0.3))", SQUARE, tol=1e-12, max_nodes=100_000)
     assert r.converged is False and r.stop == "budget"
-    assert within(r, reference, r.error)
+    assert within(r, oblique, r.error)

@@ -148,12 +148,17 @@ TEST(FormulaGuard, InputRoundingIsCountedAndEndsTheRun) {
     EXPECT_LE(std::fabs(coarse.value - reference), 1e-13L * reference);
 }
 
-// The budget ending on a step: status as for any budget, with the step's place.
-TEST(FormulaGuard, BudgetEndingOnAStepSaysWhere) {
-    const AdaptiveResult r = Guarded("(X-0.3)/ABS(X-0.3)", kUnitSquare, 1e-12L, 200'000);
-    EXPECT_EQ(r.stop, AdaptiveStop::Budget);
-    EXPECT_EQ(r.reason.rfind("a step near x = 0.3", 0), 0u) << r.reason;
-    EXPECT_LE(std::fabs(r.value - 0.4L), r.error);
+// A step along the cells is halved across alone: one row of cells on it, reached; an
+// oblique one is not, and the budget ends on it: status as for any budget, with the
+// step's place. Exact: 1 - 2 (0.7^2 / 2) = 0.51.
+TEST(FormulaGuard, StepsAlongTheCellsAreReachedObliqueOnesSayWhere) {
+    const AdaptiveResult along = Guarded("(X-0.3)/ABS(X-0.3)", kUnitSquare, 1e-12L, 200'000);
+    EXPECT_TRUE(along.converged()) << along.reason;
+    EXPECT_LE(std::fabs(along.value - 0.4L), 1e-12L * 0.4L);
+    const AdaptiveResult oblique = Guarded("(X+Y-0.7)/ABS(X+Y-0.7)", kUnitSquare, 1e-12L, 200'000);
+    EXPECT_EQ(oblique.stop, AdaptiveStop::Budget);
+    EXPECT_EQ(oblique.reason.rfind("a step near x = ", 0), 0u) << oblique.reason;
+    EXPECT_LE(std::fabs(oblique.value - 0.51L), oblique.error);
 }
 
 CellGuardVerdict Verdict(const char* formula, const Corners& p, quadint::adaptive::ParameterBox box,
@@ -188,11 +193,14 @@ TEST(FormulaGuard, VerdictsOnOneCell) {
     EXPECT_GT(kink.minError, 0);
     EXPECT_EQ(kink.direction, 0);
 
-    // A tiny variation is trusted on its range alone, whatever the rule's estimate.
+    // A tiny variation is trusted on its bound alone, whatever the rule's estimate: for
+    // a quadratic the second-order one, rangeFactor x area x (Muu hu^2 + Mvv hv^2) / 4:
+    // g_uu = f_xx x_u^2 J = 2e-12 / 16, hu = 2, area 4: 5e-13 x rangeFactor (below 2).
     const CellGuardVerdict flat =
-        Verdict("1+X*0.000000000001", kUnitSquare, {-1, 1, -1, 1}, 1e-10L);
+        Verdict("1+X*X*0.000000000001", kUnitSquare, {-1, 1, -1, 1}, 1e-10L);
     EXPECT_TRUE(flat.trusted);
     EXPECT_GT(flat.minError, 0);
+    EXPECT_LT(flat.minError, 1e-12L);
 }
 
 }  // namespace
