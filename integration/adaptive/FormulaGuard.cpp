@@ -238,10 +238,8 @@ CellGuardVerdict Guard::operator()(const CellBox& cell) const {
         // rule's parts are symmetric in v, so the middle term integrates exactly, and
         // (sum |w| + A) |R| is rangeFactor A Mvv hv^2 / 4 (in u alike; the first term's
         // error is rangeFactor A times its variation, hu |g_u|).
-        const long double alongV =
-            b.Mvv ? std::min(hv * dv, *b.Mvv * hv * hv / 4) : hv * dv;
-        const long double alongU =
-            b.Muu ? std::min(hu * du, *b.Muu * hu * hu / 4) : hu * du;
+        const long double alongV = b.Mvv ? std::min(hv * dv, *b.Mvv * hv * hv / 4) : hv * dv;
+        const long double alongU = b.Muu ? std::min(hu * du, *b.Muu * hu * hu / 4) : hu * du;
         vary = std::min({vary, hu * du + alongV, alongU + hv * dv});
         // Both second order: a(u) = g(u, m) taken apart the same way in u.
         if (b.Muu && b.Mvv) vary = std::min(vary, (*b.Muu * hu * hu + *b.Mvv * hv * hv) / 4);
