@@ -235,6 +235,9 @@ class Run {
     std::set<Key, LargestFirst> queue_;     // the leaves that can be split
     std::uint64_t nextId_ = 0;
     CompensatedSum value_, error_, floor_, stuckError_;
+    // What the error sums have been given and taken back, in magnitude, since they were
+    // last made afresh: their drift is a rounding of it.
+    long double errorTraffic_ = 0;
     std::uint64_t nodes_ = 0;
     bool mayNotExist_ = false;  // the guard found where the integral may not exist
     std::string mayNotExistReason_;
@@ -270,6 +273,7 @@ std::uint64_t Run::Insert(Cell cell) {
     const std::uint64_t id = nextId_++;
     value_.Add(cell.estimate.value);
     error_.Add(cell.error);
+    errorTraffic_ += cell.error;
     floor_.Add(cell.floor);
     cell.stuck = SplitDirection(cell) == kNoSplit;
     if (cell.stuck)
@@ -286,6 +290,7 @@ void Run::Remove(std::uint64_t id) {
     const Cell& c = leaves_.at(id);
     value_.Add(-c.estimate.value);
     error_.Add(-c.error);
+    errorTraffic_ += c.error;
     floor_.Add(-c.floor);
     if (c.stuck)
         stuckError_.Add(-c.error);
@@ -306,6 +311,7 @@ void Run::Update(std::uint64_t id) {
     else
         queue_.erase({c.error, id});
     error_.Add(error - c.error);
+    errorTraffic_ += error + c.error;
     c.error = error;
     c.stuck = stuck;
     if (c.stuck)
@@ -396,10 +402,11 @@ void Run::Ask(std::uint64_t id) {
     const CellBox box{parts_[static_cast<std::size_t>(c.part)], c.part, c.box, c.estimate.value,
                       c.error};
     const CellGuardVerdict verdict = request_.guard(box);
-    // Accepted when the split confirmed it and the guard trusts it; the guard's reason
-    // where it does not, or where it names what its least error comes from.
+    // Accepted when the guard trusts it and the split confirmed it or the guard proved
+    // a bound (which needs no confirming); the guard's reason where it does not trust
+    // it, or where it names what its least error comes from.
     c.trusted = verdict.trusted;
-    c.accepted = c.accepted && verdict.trusted;
+    c.accepted = verdict.trusted && (c.accepted || verdict.proven);
     if (!verdict.trusted || (c.reason.empty() && !verdict.reason.empty())) {
         c.reason = verdict.reason;
         c.near = false;
@@ -547,28 +554,34 @@ AdaptiveResult Run::Go(AdaptiveResult result) {
             break;
         }
         long double value = value_.Value(), error = error_.Value();
-        if (!std::isfinite(value) || !std::isfinite(error)) {
-            // A running sum that met an infinite value stays infinite: made afresh.
+        auto relativeTarget = [&](long double v) {
+            return std::max(request_.relativeTolerance * std::fabs(v), request_.absoluteTolerance);
+        };
+        // A running sum that met an infinite value stays infinite, and one that met huge
+        // errors (the loose bounds of a wide first cell, 10^157) and lost them again can
+        // be off by more than the tolerance: made afresh from the cells where its traffic
+        // could have drifted it that far, and before a decision to stop rests on it.
+        if (!std::isfinite(value) || !std::isfinite(error) || error <= relativeTarget(value) ||
+            error <= kFloorStop * floor_.Value() || stuckError_.Value() > relativeTarget(value) ||
+            errorTraffic_ * 0x1p-56L > relativeTarget(value)) {
             long double floor;
             Totals(value, error, floor);
             value_ = CompensatedSum{};
             error_ = CompensatedSum{};
             floor_ = CompensatedSum{};
+            stuckError_ = CompensatedSum{};
             value_.Add(value);
             error_.Add(error);
             floor_.Add(floor);
+            for (const auto& [id, c] : leaves_)
+                if (c.stuck) stuckError_.Add(c.error);
+            errorTraffic_ = error;
         }
-        const long double target =
-            std::max(request_.relativeTolerance * std::fabs(value), request_.absoluteTolerance);
+        const long double target = relativeTarget(value);
         const bool finite = std::isfinite(value) && std::isfinite(error);
         bool planned;
         if (finite && error <= target) {
-            long double v, e, f;
-            Totals(v, e, f);
-            if (std::isfinite(v) && std::isfinite(e) &&
-                e <= std::max(request_.relativeTolerance * std::fabs(v),
-                              request_.absoluteTolerance) &&
-                std::all_of(leaves_.begin(), leaves_.end(),
+            if (std::all_of(leaves_.begin(), leaves_.end(),
                             [](const auto& leaf) { return leaf.second.accepted; })) {
                 result.stop = AdaptiveStop::Reached;
                 break;

@@ -31,6 +31,9 @@ struct CellGuardVerdict {
     // values at its nodes make meaningless there (next to an unbounded part), is not
     // taken with it.
     bool bounds = false;
+    // minError is a bound the guard proved (or, next to a singularity, extrapolated):
+    // the cell needs no split to confirm its estimate.
+    bool proven = false;
     // The cell is not to be split: its halves would be too thin for the guard to judge.
     bool finest = false;
     // The integral may not exist (f undefined or unbounded in a part narrowed down within

@@ -202,6 +202,7 @@ CellGuardVerdict Guard::operator()(const CellBox& cell) const {
             // |Q - I| <= |Q| + the integral of |g|.
             v.minError = std::fabs(cell.value) + mass->bound;
             v.bounds = true;
+            v.proven = true;
             v.direction = mass->direction;
             v.finest = !HalvesCanBeBounded(p, v.direction);
             v.reason = "f is unbounded " + Near(cell.quadrilateral, mass->where) +
@@ -248,7 +249,7 @@ CellGuardVerdict Guard::operator()(const CellBox& cell) const {
 
     if (b.flags & cells::kNotSmooth) {
         // The rule's estimate is not taken: the bound is the cell's error.
-        v.trusted = std::isfinite(bound);
+        v.trusted = v.proven = std::isfinite(bound);
         v.minError = bound;
         v.reason = std::string(NotSmoothName(b.flags)) + " " + Near(cell.quadrilateral, b.where);
         // A kink, a step or a steep root whose argument moves along one direction alone
@@ -270,19 +271,28 @@ CellGuardVerdict Guard::operator()(const CellBox& cell) const {
     }
     if (bound <= cell.error) {
         v.minError = bound;
+        v.proven = true;
         return v;
     }
     const long double width = cells::IsFinite(b.g) ? cells::Width(b.g) : cells::kInf;
     const long double nuU = b.Muu ? Nu(gap_ * hu, *b.Muu, b.gu, width) : cells::kInf;
     const long double nuV = b.Mvv ? Nu(gap_ * hv, *b.Mvv, b.gv, width) : cells::kInf;
     if (nuU <= kGuardNu && nuV <= kGuardNu) return v;
+    v.direction = nuU >= nuV ? 0 : 1;
+    v.reason = "f changes faster than the cells' nodes follow " + Near(cell.quadrilateral, b.where);
+    if (std::isfinite(bound)) {
+        // Not resolved, but the bound holds: the cell counts it as its error, which is
+        // split away where it matters and accepted where it does not (a Gaussian's tail,
+        // 10^-400 of the integral, that no spacing of nodes follows).
+        v.minError = bound;
+        v.proven = true;
+        return v;
+    }
     v.trusted = false;
     // A cell the guard splits counts no input rounding: bounds over it can be loose by
     // far more than the rounding (exp of an overestimated exponent over a wide first
     // cell), and the run would stop on them as rounding its halves do not have.
     v.inputRounding = 0;
-    v.direction = nuU >= nuV ? 0 : 1;
-    v.reason = "f changes faster than the cells' nodes follow " + Near(cell.quadrilateral, b.where);
     return v;
 }
 

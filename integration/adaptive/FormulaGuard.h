@@ -18,19 +18,23 @@
 //   turns: for a wave of angular frequency w it is h w (kGuardNu = 3: two Gauss nodes,
 //   four Kronrod nodes a period where they are sparsest), for a peak of width s about
 //   1.6 h / s (a node within s of its top, which the pair's difference then shows). A
-//   feature that no node
-//   reaches is narrower than h, and its curvature (at least its height over s^2) makes nu
-//   large whatever the nodes saw, so such a cell is split until its nodes reach it. This
-//   is a test of sampling, not a proof: the enclosures over-estimate M, which only makes
-//   it stricter, but they can over-estimate the slope's range too.
+//   feature that no node reaches is narrower than h, and its curvature (at least its
+//   height over s^2) makes nu large whatever the nodes saw. This is a test of sampling,
+//   not a proof: the enclosures over-estimate M, which only makes it stricter, but they
+//   can over-estimate the slope's range too.
+// A cell whose nodes do not resolve f counts the bound of the first test as its error
+// (proven, so accepted without a split to confirm it): where that is large the cell is
+// split first, until its nodes reach what it holds; where it is small (a Gaussian's
+// tail, 10^-400 of the integral) it stands.
 // Where a kink, a step or an unbounded slope cuts the cell, the rule's own estimate is
 // not taken at all: the cell counts the range bound above (for a kink the Lipschitz one)
 // as its error, which halving shrinks, and says where; one whose argument moves along
 // one direction alone is halved across that direction only. Where f is unbounded, an
-// integrable singularity (SingularMass.h) counts |Q| and its mass of |g| as its error. Where f may be undefined or
-// unbounded the cell has no bound: the guard narrows the place down within the cell, and
-// where the flag survives to 2^-24 of the square's side the run stops, the integral may
-// not exist; otherwise the cell is split.
+// integrable singularity (SingularMass.h) counts |Q| and its mass of |g| as its error.
+// Where f may be undefined, or unbounded without that decay, the cell has no bound: the
+// guard narrows the place down within the cell, and where the flag survives to 2^-24 of
+// the square's side the run stops, the integral may not exist; otherwise the cell is
+// split.
 //
 // Every cell's least error also covers the rounding of the input: each inexact decimal
 // constant's half ulp (f changes by at most the analysis's delta) and each inexact corner

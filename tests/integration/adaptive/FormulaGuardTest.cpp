@@ -182,7 +182,10 @@ TEST(FormulaGuard, VerdictsOnOneCell) {
     // x and y from 0.5 to 0.625.
     const CellGuardVerdict peak =
         Verdict(kSplitLinePeak, kUnitSquare, {0, 0.25L, 0, 0.25L}, 1e-17L);
-    EXPECT_FALSE(peak.trusted);
+    // Its nodes miss the half of the peak inside it (1.57e-4): not resolved, so it counts
+    // its proven bound, which must hold that much.
+    EXPECT_TRUE(peak.proven);
+    EXPECT_GE(peak.minError, 1.6e-4L);
     EXPECT_EQ(peak.reason, "f changes faster than the cells' nodes follow near x = 0.6, y = 0.6");
 
     // x from 0.25 to 0.375, y across B.
