@@ -6,7 +6,9 @@
 // others; on kinks, steps, narrow peaks, aliasing waves and poles only the adaptive rule
 // reaches the tolerance, or says why not, with fewer evaluations. So: Clenshaw-Curtis
 // where f is smooth across B and a kChoiceCount x kChoiceCount Clenshaw-Curtis grid
-// resolves it (the cells' resolution test), the adaptive rule otherwise.
+// resolves it (the cells' resolution test) on bounds tight enough to judge (their
+// input-rounding term at most 2^-30 of |f J| at five points), the adaptive rule
+// otherwise.
 #pragma once
 
 #include <cstdint>

@@ -575,6 +575,16 @@ TEST(Cli, ToleranceWithoutRuleChoosesOne) {
             line.out.ends_with(std::string("; --rule ") + c.rule + " chosen: " + c.why + "\n"))
             << line.out;
     }
+    // A narrow Gaussian over a thin B: the first cells' bounds run to 10^1800, and the
+    // input-rounding term with them; Clenshaw-Curtis would refine to 1024 x 1024 until
+    // its cells shrank, the adaptive rule takes 13,120 evaluations.
+    const Outcome thin =
+        RunCliWith({"--estimate", "--tol", "1e-10", "--points", "0", "0", "1", "0", "1", "0.0001",
+                    "0", "0.0001", "1+100*EXP(-20000*(X-0.3141)*(X-0.3141))"});
+    EXPECT_EQ(thin.status, 0) << thin.out;
+    EXPECT_TRUE(thin.out.ends_with(
+        "; --rule adaptive chosen: the bounds over B are too loose to judge it\n"))
+        << thin.out;
     const Outcome plain = RunCliWith({"--tol", "1e-8", "x*x"});
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.out, "1.33333333333333\n");
