@@ -5,7 +5,7 @@
 # lintian, and an install and removal by dpkg in a scratch database.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/setup.sh
+sh scripts/setup.sh lintian
 
 dir=build-package
 stage="$(pwd)/$dir/stage"

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Installs what building, running and testing quadint needs on Debian 12.
-# Idempotent: when every package is present it only asks dpkg and returns.
+# Installs what building, running and testing quadint needs on Debian 12, and the
+# packages named as arguments (a check's own tools: scripts/check-install.sh asks for
+# lintian). Idempotent: when every package is present it only asks dpkg and returns.
 set -eu
 
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
@@ -9,7 +10,7 @@ clang libclang-rt-14-dev \
 fonts-liberation xvfb x11-apps xdotool openbox imagemagick locales \
 python3-mpmath python3-scipy python3-matplotlib \
 pybind11-dev python3-dev python3-pytest python3-numpy \
-help2man dpkg-dev desktop-file-utils librsvg2-bin"
+help2man dpkg-dev desktop-file-utils librsvg2-bin $*"
 
 missing=""
 for p in $PACKAGES; do
