@@ -103,16 +103,6 @@ struct LargestFirst {
     }
 };
 
-// The cell's halves along `direction`.
-std::array<ParameterBox, 2> Halves(const ParameterBox& b, int direction) {
-    if (direction == kAlongU) {
-        const long double m = (b.u0 + b.u1) / 2;
-        return {ParameterBox{b.u0, m, b.v0, b.v1}, ParameterBox{m, b.u1, b.v0, b.v1}};
-    }
-    const long double m = (b.v0 + b.v1) / 2;
-    return {ParameterBox{b.u0, b.u1, b.v0, m}, ParameterBox{b.u0, b.u1, m, b.v1}};
-}
-
 // Along the direction the rule resolves worse; where neither shows more than rounding,
 // along the longer side; the guard's direction where its verdict decides (it does not
 // trust the cell, or its least error is above the rule's). None when that direction is
@@ -223,6 +213,8 @@ class Run {
     void AddSplit(std::uint64_t id, int direction);
     void Finish();
     void Totals(long double& value, long double& error, long double& floor) const;
+    // The running sums made again from the cells.
+    void SumAfresh();
 
     std::vector<Corners> parts_;
     const AdaptiveRequest& request_;
@@ -532,6 +524,22 @@ void Run::Finish() {
     Welcome(made);
 }
 
+void Run::SumAfresh() {
+    CompensatedSum v, e, f, stuck;
+    for (const auto& [id, c] : leaves_) {
+        v.Add(c.estimate.value);
+        e.Add(c.error);
+        f.Add(c.floor);
+        if (c.stuck) stuck.Add(c.error);
+    }
+    value_ = error_ = floor_ = stuckError_ = CompensatedSum{};
+    value_.Add(v.Value());
+    error_.Add(e.Value());
+    floor_.Add(f.Value());
+    stuckError_.Add(stuck.Value());
+    errorTraffic_ = e.Value();
+}
+
 void Run::Totals(long double& value, long double& error, long double& floor) const {
     CompensatedSum v, e, f;
     for (const auto& [id, c] : leaves_) {
@@ -564,18 +572,8 @@ AdaptiveResult Run::Go(AdaptiveResult result) {
         if (!std::isfinite(value) || !std::isfinite(error) || error <= relativeTarget(value) ||
             error <= kFloorStop * floor_.Value() || stuckError_.Value() > relativeTarget(value) ||
             errorTraffic_ * 0x1p-56L > relativeTarget(value)) {
-            long double floor;
-            Totals(value, error, floor);
-            value_ = CompensatedSum{};
-            error_ = CompensatedSum{};
-            floor_ = CompensatedSum{};
-            stuckError_ = CompensatedSum{};
-            value_.Add(value);
-            error_.Add(error);
-            floor_.Add(floor);
-            for (const auto& [id, c] : leaves_)
-                if (c.stuck) stuckError_.Add(c.error);
-            errorTraffic_ = error;
+            SumAfresh();
+            value = value_.Value(), error = error_.Value();
         }
         const long double target = relativeTarget(value);
         const bool finite = std::isfinite(value) && std::isfinite(error);

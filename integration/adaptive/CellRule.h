@@ -28,6 +28,16 @@ struct ParameterBox {
     long double u0, u1, v0, v1;
 };
 
+// The box's halves along u (direction 0) or v (1), the lower first.
+inline std::array<ParameterBox, 2> Halves(const ParameterBox& b, int direction) {
+    if (direction == 0) {
+        const long double m = (b.u0 + b.u1) / 2;
+        return {ParameterBox{b.u0, m, b.v0, b.v1}, ParameterBox{m, b.u1, b.v0, b.v1}};
+    }
+    const long double m = (b.v0 + b.v1) / 2;
+    return {ParameterBox{b.u0, b.u1, b.v0, m}, ParameterBox{b.u0, b.u1, m, b.v1}};
+}
+
 inline constexpr std::size_t kCellNodes = kKronrodPoints * kKronrodPoints;
 // The nodes the rule evaluates: Kronrod along one direction, Gauss along the other.
 inline constexpr std::size_t kRuleNodes =

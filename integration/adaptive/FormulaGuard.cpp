@@ -132,12 +132,7 @@ std::optional<cells::Box> Guard::Narrow(const Corners& q, const ParameterBox& bo
         const long double acrossU = part.slopeU * (b.u1 - b.u0);
         const long double acrossV = part.slopeV * (b.v1 - b.v0);
         const bool alongU = acrossU != acrossV ? acrossU > acrossV : b.u1 - b.u0 >= b.v1 - b.v0;
-        const long double m = alongU ? (b.u0 + b.u1) / 2 : (b.v0 + b.v1) / 2;
-        const std::array<ParameterBox, 2> halves =
-            alongU ? std::array<ParameterBox, 2>{ParameterBox{b.u0, m, b.v0, b.v1},
-                                                 ParameterBox{m, b.u1, b.v0, b.v1}}
-                   : std::array<ParameterBox, 2>{ParameterBox{b.u0, b.u1, b.v0, m},
-                                                 ParameterBox{b.u0, b.u1, m, b.v1}};
+        const std::array<ParameterBox, 2> halves = Halves(b, alongU ? 0 : 1);
         for (const ParameterBox& h : {halves[1], halves[0]}) {
             const CellBounds hb = Analyse(q, h);
             ++analyses;

@@ -31,15 +31,6 @@ struct Half {
     cells::CellBounds bounds;
 };
 
-std::array<ParameterBox, 2> Halves(const ParameterBox& b, int direction) {
-    if (direction == 0) {
-        const long double m = (b.u0 + b.u1) / 2;
-        return {ParameterBox{b.u0, m, b.v0, b.v1}, ParameterBox{m, b.u1, b.v0, b.v1}};
-    }
-    const long double m = (b.v0 + b.v1) / 2;
-    return {ParameterBox{b.u0, b.u1, b.v0, m}, ParameterBox{b.u0, b.u1, m, b.v1}};
-}
-
 int Unbounded(const std::array<Half, 2>& halves) {
     return (halves[0].bounds.flags & cells::kNotIntegrable ? 1 : 0) +
            (halves[1].bounds.flags & cells::kNotIntegrable ? 1 : 0);
