@@ -6,34 +6,10 @@
 #include <limits>
 #include <stdexcept>
 
+#include "proof/CellBalls.h"
+
 namespace quadint::proof {
 namespace {
-
-// [centre +- 2^-level], exactly.
-void CellBall(arb_ptr out, double centre, int level) {
-    arb_set_d(out, centre);
-    mag_set_ui_2exp_si(arb_radref(out), 1, -level);
-}
-
-// k0 + k1 xi + k2 eta + k3 xi eta, written (k0 + k2 eta) + (k1 + k3 eta) xi.
-void Bilinear(arb_ptr out, const std::array<Ball, 4>& k, arb_srcptr xi, arb_srcptr eta,
-              slong prec) {
-    Ball slope;
-    arb_mul(slope.get(), k[3].get(), eta, prec);
-    arb_add(slope.get(), slope.get(), k[1].get(), prec);
-    arb_mul(out, k[2].get(), eta, prec);
-    arb_add(out, out, k[0].get(), prec);
-    arb_addmul(out, slope.get(), xi, prec);
-}
-
-// j0 + j1 xi + j2 eta, without its negative part (J >= 0 on the piece).
-void Jacobian(arb_ptr out, const std::array<Ball, 3>& j, arb_srcptr xi, arb_srcptr eta,
-              slong prec) {
-    arb_mul(out, j[1].get(), xi, prec);
-    arb_addmul(out, j[2].get(), eta, prec);
-    arb_add(out, out, j[0].get(), prec);
-    arb_nonnegative_part(out, out);
-}
 
 double Upper(const mag_t m) {
     return mag_get_d(m);
@@ -57,7 +33,7 @@ bool MayPass(Fault f) {
 }  // namespace
 
 CellEvaluator::CellEvaluator(const FormulaProgram& program)
-    : evaluator_(program), ranges_(program) {
+    : evaluator_(program), ranges_(program), singular_(program) {
     x_.valid = y_.valid = pointX_.valid = pointY_.valid = kExact;
 }
 
@@ -76,9 +52,7 @@ void CellEvaluator::Along(int direction, const Cell& cell, arb_srcptr xi, arb_sr
     Ball value, slope;
     const auto map = [&](const std::array<Ball, 4>& k, Series& s) {
         Bilinear(value.get(), k, xi, eta, prec);
-        // d/dxi = k1 + k3 eta, d/deta = k2 + k3 xi
-        arb_mul(slope.get(), k[3].get(), direction == 0 ? eta : xi, prec);
-        arb_add(slope.get(), slope.get(), k[direction == 0 ? 1 : 2].get(), prec);
+        BilinearSlope(slope.get(), k, direction, xi, eta, prec);
         arb_poly_set_coeff_arb(s.poly.get(), 0, value.get());
         arb_poly_set_coeff_arb(s.poly.get(), 1, slope.get());
         arb_poly_truncate(s.poly.get(), 2);
@@ -306,6 +280,24 @@ void CellEvaluator::Bound(const Cell& cell, const Precision& p, double target, i
         const double half = Radius(range.get()) / 2;
         consider(BoundKind::Range, range, half, half, 0);
     }
+    Singular(cell, p, out);
+}
+
+void CellEvaluator::Singular(const Cell& cell, const Precision& p, CellBound& out) {
+    if (out.kind != BoundKind::None || ProvesUndefined(out.fault)) return;
+    if (!rangesReady_) {
+        ranges_.Evaluate(p.exact[cell.piece], cell);
+        rangesReady_ = true;
+    }
+    SingularBound singular;
+    if (!singular_.Bound(cell, p, ranges_, singular)) return;
+    out.value = singular.value;
+    out.kind = BoundKind::Singular;
+    out.fault = Fault::None;
+    const double mass = Radius(out.value.get());
+    out.errorXi = singular.direction == 0 ? mass : 0;
+    out.errorEta = singular.direction == 1 ? mass : 0;
+    out.rounding = 0;
 }
 
 void CellEvaluator::RangeBound(const Cell& cell, const Precision& p, CellBound& out) {
@@ -316,6 +308,7 @@ void CellEvaluator::RangeBound(const Cell& cell, const Precision& p, CellBound& 
         out.kind = BoundKind::None;
         out.fault = g_[0].fault;
         arb_indeterminate(out.value.get());
+        Singular(cell, p, out);
         return;
     }
     out.kind = BoundKind::Range;

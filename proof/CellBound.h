@@ -20,8 +20,10 @@
 //   A range(g(xi0, .)) +- A rXi hXi / 2 (and the same the other way round). Its two
 //   parts tell the subdivision to cut across the edge only.
 // - Range: A times the range of g over the cell. Needs f bounded on the cell.
+// - Singular: where none of those exists, the majorant of SingularBound.h, for f
+//   unbounded along one curve across the cell but integrable there.
 //
-// All three enclose the integral, so their intersection does.
+// All of them enclose the integral, so their intersection does.
 #pragma once
 
 #include <cmath>
@@ -33,10 +35,11 @@
 #include "proof/Program.h"
 #include "proof/Ranges.h"
 #include "proof/Series.h"
+#include "proof/SingularBound.h"
 
 namespace quadint::proof {
 
-enum class BoundKind : std::uint8_t { Rule, Slope, Range, None };
+enum class BoundKind : std::uint8_t { Rule, Slope, Range, Singular, None };
 
 struct CellBound {
     Ball value;                        // encloses the cell's integral
@@ -72,9 +75,13 @@ class CellEvaluator {
     int ChooseOrder(int direction, const Cell& cell, const Precision& p, double target, int guess,
                     mag_t remainder);
     bool Rule(const Cell& cell, const Precision& p, int nXi, int nEta, Ball& value);
+    // The singular majorant where `out` has no bound; its mass goes to the direction
+    // across which cutting the cell shrinks it.
+    void Singular(const Cell& cell, const Precision& p, CellBound& out);
 
     SeriesEvaluator evaluator_;
     RangeOracle ranges_;
+    SingularBounder singular_;
     bool rangesReady_ = false;  // ranges_ holds the cell in hand
     Series x_, y_, g_[2], line_;
     Series pointX_, pointY_;

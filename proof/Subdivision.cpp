@@ -320,7 +320,7 @@ SubdivisionResult Subdivider::Run() {
         // blocks each round cost a page fault per page.
         std::vector<std::size_t>& unbounded = unbounded_;
         unbounded.clear();
-        double mid = 0, radius = 0, magnitude = 0;
+        double mid = 0, radius = 0, magnitude = 0, frozen = 0;
         for (std::size_t i = 0; i < leaves_.size(); ++i) {
             const CellBound& b = leaves_[i].bound;
             if (!Finite(b)) {
@@ -332,6 +332,7 @@ SubdivisionResult Subdivider::Run() {
             mid += m;
             radius += r;
             magnitude += std::abs(m) + r;
+            if (leaves_[i].frozen) frozen += r;
         }
 
         std::vector<Job>& jobs = jobs_;
@@ -368,6 +369,10 @@ SubdivisionResult Subdivider::Run() {
                 if (zeroInside && 2 * radius <= tolerance * magnitude)
                     return Finish(Ending::ZeroInside);
             }
+
+            // The cells that can no longer be narrowed hold more than the goal: cutting
+            // the others, ever finer, would only spend the budget.
+            if (frozen > goalRadius_) return Finish(Ending::NoProgress);
 
             // The largest radii until the rest would leave half of the goal: radii
             // grouped by their binary exponent, whole groups from the top, then the
@@ -407,7 +412,9 @@ SubdivisionResult Subdivider::Run() {
                     if (b.errorXi > kAnisotropy * b.errorEta) wanted = JobKind::SplitXi;
                     if (b.errorEta > kAnisotropy * b.errorXi) wanted = JobKind::SplitEta;
                     kind = Allowed(l.cell, wanted);
-                    if (kind == JobKind::Raise && l.prec >= kMaxPrecision) {
+                    // A singular mass shrinks only as the cell is cut across its curve.
+                    const bool across = b.kind != BoundKind::Singular || kind == wanted;
+                    if (!across || (kind == JobKind::Raise && l.prec >= kMaxPrecision)) {
                         l.frozen = true;
                         continue;
                     }

@@ -22,7 +22,7 @@ struct ExactReference {
     std::string binary;  // over the corners rounded to 80-bit binary values: p/q
 };
 
-// Smooth, kinked and edge-singular integrands.
+// Smooth, kinked and edge-singular integrands, and integrable singularities.
 inline const std::vector<NumericReference> kNumeric = {
     {"gauss",
      "EXP(-X*X-Y*Y)",
@@ -84,6 +84,46 @@ inline const std::vector<NumericReference> kNumeric = {
      {"0.1", "0", "1", "0", "1", "1", "0.1", "1"},
      1e-10,
      "0.569209978830308279759800837997889336"},
+    {"edge log",
+     "LN(X)",
+     {"0", "0", "1", "0", "1", "1", "0", "1"},
+     1e-10,
+     "-1.00000000000000000000000000000000000"},
+    {"edge x log x",
+     "X*LN(X)",
+     {"0", "0", "1", "0", "1", "1", "0", "1"},
+     1e-10,
+     "-0.250000000000000000000000000000000000"},
+    {"corner inverse root",
+     "1/SQRT(X+Y)",
+     {"0", "0", "1", "0", "1", "1", "0", "1"},
+     1e-10,
+     "1.10456949966158679680450326455919488"},
+    {"corner log",
+     "LN(X*X+Y*Y)",
+     {"0", "0", "1", "0", "1", "1", "0", "1"},
+     1e-10,
+     "-0.736056492645158071351446186902071990"},
+    {"line log",
+     "LN(ABS(X-0.7071067811865476))",
+     {"0", "0", "1", "0", "1", "1", "0", "1"},
+     1e-10,
+     "-1.60472193715928509991610632523794025"},
+    {"point log",
+     "LN((X-0.3)*(X-0.3)+(Y-0.6)*(Y-0.6))",
+     {"0", "0", "1", "0", "1", "1", "0", "1"},
+     1e-10,
+     "-1.96573688166841351863028815716565741"},
+    {"wedge edge log",
+     "LN(X)",
+     {"0", "0", "1", "0", "1", "0.05", "0", "1"},
+     1e-10,
+     "-0.762500000000000000000000000000000000"},
+    {"decimal edge log",
+     "LN(X-0.1)",
+     {"0.1", "0", "1", "0", "1", "1", "0.1", "1"},
+     1e-10,
+     "-0.994824464092043671104750882755381518"},
 };
 
 // Polynomials over corners that are not binary fractions.

@@ -59,9 +59,15 @@ TEST(Prove, FlagsWhereTheIntegralMayNotExist) {
         {"1/(PI-PI)", kSquare, ProofStatus::NoIntegral, undefined},
         // 0.1 + 0.2 - 0.3 is 0 as written, though not in binary.
         {"1/(0.1+0.2-0.3)", kSquare, ProofStatus::NoIntegral, unbounded},
-        // On B's edge: integrable (LN) or not (1/X), which range bounds cannot tell.
-        {"LN(X)", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        // On B's edge: integrable or not, which this method cannot tell where the
+        // bounds grow as 1/x or faster, or where two such lines meet.
+        {"LN(X)*LN(Y)", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
         {"1/X", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        {"LN(X)/X", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        {"1/(X*SQRT(X))", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        // Not integrable across a line inside B, even where cells meet on it.
+        {"1/ABS(X-0.5)", kSquare, ProofStatus::NoIntegral, unbounded + "x = 0.5, y = "},
+        {"1/(X*X)", kSquare, ProofStatus::NoIntegral, unbounded + "x = "},
         // Bounded, but beyond what a ball holds: not proven, and not said to have no
         // integral.
         {"EXP(EXP(EXP(EXP(X+4))))", kSquare, ProofStatus::NotProven, "not proven: near x = "},
@@ -167,16 +173,33 @@ TEST(Prove, CornersInTheLocalesWritingWithExponents) {
 }
 
 TEST(Prove, EnclosuresNestAcrossTolerances) {
-    // A kink, an edge singularity and a smooth part: each enclosure holds the next.
-    const std::string formula = "ABS(X-Y)*EXP(X)+SQRT(X+1)+COS(3*Y)";
-    std::vector<ProofResult> runs;
-    for (const double tol : {1e-3, 1e-4, 1e-5}) runs.push_back(Proof(formula, kSquare, tol));
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        ASSERT_EQ(runs[k].status, ProofStatus::Proven) << runs[k].reason;
-        if (k == 0) continue;
-        EXPECT_HOLDS(runs[k - 1], Exact(runs[k].lower));
-        EXPECT_HOLDS(runs[k - 1], Exact(runs[k].upper));
+    // A kink, an edge singularity and a smooth part; an unbounded but integrable f on a
+    // line and at a point: each enclosure holds the next.
+    for (const std::string formula :
+         {"ABS(X-Y)*EXP(X)+SQRT(X+1)+COS(3*Y)", "LN(X*X+Y*Y)+1/SQRT(ABS(X-0.5))"}) {
+        std::vector<ProofResult> runs;
+        for (const double tol : {1e-3, 1e-4, 1e-5}) runs.push_back(Proof(formula, kSquare, tol));
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            ASSERT_EQ(runs[k].status, ProofStatus::Proven) << formula << ": " << runs[k].reason;
+            if (k == 0) continue;
+            EXPECT_HOLDS(runs[k - 1], Exact(runs[k].lower)) << " " << formula;
+            EXPECT_HOLDS(runs[k - 1], Exact(runs[k].upper)) << " " << formula;
+        }
     }
+}
+
+TEST(Prove, AnIntegrableSingularityNarrowsAsFarAsTheCellsGo) {
+    // The mass next to x = 0 shrinks as the square root of the cells' width, which
+    // stops at 2^-47: a proven enclosure, not a claim of 1e-10.
+    const ProofResult r = Proof("1/SQRT(X)", kUnitSquare, 1e-10);
+    EXPECT_EQ(r.status, ProofStatus::NotProven);
+    EXPECT_TRUE(r.finite);
+    EXPECT_EQ(r.reason.substr(0, 44), "not proven: the cells left are at the smalle") << r.reason;
+    EXPECT_HOLDS(r, Exact("2"));
+    // On a line inside B, off every cell's edge (2 sqrt(c) + 2 sqrt(1 - c) to 36 digits).
+    const ProofResult line = Proof("1/SQRT(ABS(X-0.7))", kUnitSquare, 1e-6);
+    EXPECT_TRUE(line.finite) << line.reason;
+    EXPECT_HOLDS(line, Exact("2.76876516807848332287028361717197925"));
 }
 
 TEST(Prove, ThreadsDoNotChangeTheResult) {

@@ -65,7 +65,7 @@ TEST(ProvenCli, ExitStatusesAndWhereTheWordsGo) {
 
     // No finite bound at B's edge: status 3, nothing on standard output.
     const Outcome edge =
-        RunCli({"--prove", "--points", "0", "0", "1", "0", "1", "1", "0", "1", "ln(x)"});
+        RunCli({"--prove", "--points", "0", "0", "1", "0", "1", "1", "0", "1", "1/x"});
     EXPECT_EQ(edge.status, 3);
     EXPECT_EQ(edge.out, "");
     EXPECT_NE(edge.err.find("at the edge of B"), std::string::npos) << edge.err;
@@ -96,7 +96,7 @@ TEST(ProvenCli, Json) {
 
     // No finite bound: null bounds.
     const Outcome edge =
-        RunCli({"--prove", "--json", "--points", "0", "0", "1", "0", "1", "1", "0", "1", "ln(x)"});
+        RunCli({"--prove", "--json", "--points", "0", "0", "1", "0", "1", "1", "0", "1", "1/x"});
     EXPECT_EQ(edge.status, 3);
     EXPECT_EQ(edge.out.substr(0, 30), "{\"lower\": null, \"upper\": null,");
 }

@@ -24,6 +24,8 @@ mp.mp.dps = 40
 DEFAULT = [("1", "1"), ("1", "-1"), ("-1", "-1"), ("-1", "1")]
 QUAD = [("0.1", "-0.2"), ("2.3", "0.1"), ("1.9", "1.7"), ("-0.3", "1.2")]
 DART = [("0", "0"), ("2", "1"), ("0", "2"), ("0.5", "1")]
+UNIT = [("0", "0"), ("1", "0"), ("1", "1"), ("0", "1")]
+WEDGE = [("0", "0"), ("1", "0"), ("1", "0.05"), ("0", "1")]
 
 
 def clip(poly, a, b, c):
@@ -196,6 +198,37 @@ def main():
     numeric_row("edge circle", "SQRT(1-X*X)", DEFAULT, "1e-10", pi)
     numeric_row("decimal edge", "SQRT(X-0.1)", [("0.1", "0"), ("1", "0"), ("1", "1"), ("0.1", "1")],
                 "1e-10", mp.mpf(2) / 3 * mp.mpf("0.9") ** mp.mpf(1.5))
+    # Integrable singularities: closed forms, each checked against mpmath's quadrature
+    # split at the singular point or line.
+    def checked(closed, f, xs, ys=(0, 1)):
+        quad = mp.quad(f, list(xs), list(ys))
+        assert abs(closed - quad) < mp.mpf(10) ** -28 * max(1, abs(closed)), (closed, quad)
+        return closed
+
+    numeric_row("edge log", "LN(X)", UNIT, "1e-10", checked(mp.mpf(-1), lambda x, y: mp.log(x), [0, 1]))
+    numeric_row("edge x log x", "X*LN(X)", UNIT, "1e-10",
+                checked(mp.mpf(-1) / 4, lambda x, y: x * mp.log(x), [0, 1]))
+    numeric_row("corner inverse root", "1/SQRT(X+Y)", UNIT, "1e-10",
+                checked(mp.mpf(8) / 3 * (sqrt(2) - 1), lambda x, y: 1 / sqrt(x + y), [0, 1]))
+    numeric_row("corner log", "LN(X*X+Y*Y)", UNIT, "1e-10",
+                checked(mp.log(2) - 3 + pi / 2, lambda x, y: mp.log(x * x + y * y), [0, 1]))
+    c = mp.mpf("0.7071067811865476")
+    numeric_row("line log", "LN(ABS(X-0.7071067811865476))", UNIT, "1e-10",
+                checked(c * mp.log(c) + (1 - c) * mp.log(1 - c) - 1,
+                        lambda x, y: mp.log(abs(x - c)), [0, c, 1]))
+    px, py = mp.mpf("0.3"), mp.mpf("0.6")
+
+    def quarter(a, b):  # the integral of ln(x^2 + y^2) over [0, a] x [0, b]
+        return a * b * (mp.log(a * a + b * b) - 3) + a * a * mp.atan(b / a) + b * b * mp.atan(a / b)
+
+    numeric_row("point log", "LN((X-0.3)*(X-0.3)+(Y-0.6)*(Y-0.6))", UNIT, "1e-10",
+                checked(mp.fsum(quarter(a, b) for a in (px, 1 - px) for b in (py, 1 - py)),
+                        lambda x, y: mp.log((x - px) ** 2 + (y - py) ** 2), [0, px, 1],
+                        [0, py, 1]))
+    numeric_row("wedge edge log", "LN(X)", WEDGE, "1e-10", mp.mpf(-1) + mp.mpf("0.95") / 4)
+    numeric_row("decimal edge log", "LN(X-0.1)",
+                [("0.1", "0"), ("1", "0"), ("1", "1"), ("0.1", "1")], "1e-10",
+                mp.mpf("0.9") * mp.log(mp.mpf("0.9")) - mp.mpf("0.9"))
     print()
     print("// Polynomials over corners that are not binary fractions: name, formula, corners,")
     print("// the exact integral, and the exact integral over the corners rounded to 80 bits.")
