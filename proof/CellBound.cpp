@@ -295,8 +295,8 @@ void CellEvaluator::Singular(const Cell& cell, const Precision& p, CellBound& ou
     out.kind = BoundKind::Singular;
     out.fault = Fault::None;
     const double mass = Radius(out.value.get());
-    out.errorXi = singular.direction == 0 ? mass : 0;
-    out.errorEta = singular.direction == 1 ? mass : 0;
+    out.errorXi = singular.acrossXi ? mass : 0;
+    out.errorEta = singular.acrossEta ? mass : 0;
     out.rounding = 0;
 }
 

@@ -1,10 +1,12 @@
-// The forms of SingularBound.h, value by value. Throughout r = |t - t*| in (0, 1],
-// L = 1 - ln r >= 1 and lambda = -ln r = L - 1 in [0, L); so r^a <= r^a' for a >= a',
-// L^k <= L^k' for k <= k', and a constant c is at most |c| L. Every A and B is kept as
-// an exact number: A rounded up, B rounded down.
+// The forms of SingularBound.h, value by value. Throughout r is in (0, 1], L = 1 - ln r
+// >= 1 and lambda = -ln r = L - 1 in [0, L); so r^a <= r^a' for a >= a', L^k <= L^k' for
+// k <= k', and a constant c is at most |c| L. Every A and B is kept as an exact number:
+// A rounded up, B rounded down. In each geometry:
 //
 // - u + w, u - w: |u +- w| <= Au r^au L^ku + Aw r^aw L^kw <= (Au + Aw) r^min(a) L^max(k);
-//   where u and +-w have one sign, |u +- w| >= max(|u|, |w|), so either minorant holds.
+//   where u and +-w have one sign, |u +- w| >= max(|u|, |w|), so either minorant holds,
+//   and at a point, for minorants along t and along tau with b, b' >= 0,
+//   max(B |t - t*|^b, B' |tau - tau*|^b') >= min(B, B') r^max(b, b').
 // - u w: the products; u / w: Au r^au L^ku / (Bw r^bw), and Bu r^bu / (Aw r^aw) where
 //   w's majorant has no L.
 // - LN u, u > 0 (u >= 0 and a minorant): ln u <= ln Au - au lambda + ku ln L
@@ -13,11 +15,22 @@
 // - SQRT u, u >= 0: the square roots of both forms. ABS, negation: the same forms.
 // - EXP u where u <= 0: at most 1. SIN, COS: at most 1. ARCTG: at most pi/2 < 2.
 // - A value with a finite range over the whole (closed) cell: A = its largest |.|; a
-//   minorant B = its least |.| where the range leaves out 0, else, where its derivative
-//   along t keeps one sign, m |t - t*| with itself as the centre.
+//   minorant B = its least |.| where the range leaves out 0, else, along t, where its
+//   derivative along t keeps one sign, m |t - t*| with itself as the centre.
+//
+// The area at a point: let t*(tau) be the centre along t, with |dt*/dtau| <= alpha =
+// sup |h_tau| / inf |h_t| (h the centre; implicit function), and tau*(t) the centre along
+// tau, |dtau*/dt| <= beta. Where alpha beta < 1 the two curves meet at one (t0, tau0) (a
+// contraction of [0, 1]^2), and r <= s gives |t - t0| <= s + alpha |tau - tau0| and
+// |tau - tau0| <= s + beta |t - t0|, so |t - t0| <= s (1 + alpha) / (1 - alpha beta) and
+// the same for tau: the area is at most K s^2, K = 4 (1 + alpha)(1 + beta) / (1 -
+// alpha beta)^2. For phi(r) = r^a L^k decreasing (a <= 0; a larger a is replaced by 0 as
+// r <= 1), the integral of phi(r) over the cell is phi(1) mu(1) - int mu phi' <= phi(1)
+// (1 - K) + 2 K int_0^1 s phi(s) ds <= 2 K I(a + 1, k), mu(s) the area where r <= s.
 #include "proof/SingularBound.h"
 
 #include <arb_hypgeom.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,8 +40,9 @@ namespace quadint::proof {
 namespace {
 
 using Form = SingularBounder::Form;
-constexpr int kNoCentre = SingularBounder::kNoCentre;
-constexpr int kCentreX = -2, kCentreY = -3;
+using Centres = SingularBounder::Centres;
+using Sign = SingularBounder::Sign;
+constexpr int kNone = SingularBounder::kNone;
 
 // x replaced by its upper bound, exactly; false when that is not finite.
 bool Up(arb_ptr x, slong prec) {
@@ -48,83 +62,112 @@ bool DownPositive(arb_ptr x, slong prec) {
     return true;
 }
 
-// Two parts of one form must rest on one centre.
+// Two parts of one form must rest on the same centres.
 bool Merge(int& centre, int other) {
-    if (other == kNoCentre) return true;
-    if (centre == kNoCentre) centre = other;
+    if (other == kNone) return true;
+    if (centre == kNone) centre = other;
     return centre == other;
 }
 
+bool Merge(Centres& c, const Centres& other) {
+    return Merge(c.alongXi, other.alongXi) && Merge(c.alongEta, other.alongEta);
+}
+
 void Normalise(Form& f) {
-    if (f.a == 0 && f.k == 0) f.upperCentre = kNoCentre;
-    if (!f.hasLower || f.b == 0) f.lowerCentre = kNoCentre;
+    if (f.a == 0 && f.k == 0) f.upperCentres = {};
+    if (!f.hasLower || f.b == 0) f.lowerCentres = {};
 }
 
 // The better of two minorants: the smaller power, then the larger constant.
-void TakeLower(Form& out, const Form& from) {
-    if (!from.hasLower) return;
-    if (out.hasLower &&
-        (out.b < from.b || (out.b == from.b && arb_ge(out.lower.get(), from.lower.get()))))
-        return;
+void TakeLower(Form& out, const Ball& lower, double b, const Centres& centres) {
+    if (out.hasLower && (out.b < b || (out.b == b && arb_ge(out.lower.get(), lower.get())))) return;
     out.hasLower = true;
-    out.lower = from.lower;
-    out.b = from.b;
-    out.lowerCentre = from.lowerCentre;
+    out.lower = lower;
+    out.b = b;
+    out.lowerCentres = centres;
+}
+
+void TakeLower(Form& out, const Form& from) {
+    if (from.ok && from.hasLower) TakeLower(out, from.lower, from.b, from.lowerCentres);
 }
 
 void SetUpper(Form& f, double value) {
     arb_set_d(f.upper.get(), value);
     f.a = f.k = 0;
-    f.upperCentre = kNoCentre;
+    f.upperCentres = {};
 }
 
-// The form of an operation from its operands' forms.
-Form Rule(NodeKind kind, const Form& u, const Form* w, slong prec) {
+// What an operation's sign is, from its operands'.
+Sign SignOf(NodeKind kind, Sign u, Sign w) {
+    Sign out;
+    switch (kind) {
+        case NodeKind::Add:
+            out = {u.nonnegative && w.nonnegative, u.nonpositive && w.nonpositive};
+            break;
+        case NodeKind::Sub:
+            out = {u.nonnegative && w.nonpositive, u.nonpositive && w.nonnegative};
+            break;
+        case NodeKind::Neg:
+            out = {u.nonpositive, u.nonnegative};
+            break;
+        case NodeKind::Mul:
+        case NodeKind::Div:
+            out = {(u.nonnegative && w.nonnegative) || (u.nonpositive && w.nonpositive),
+                   (u.nonnegative && w.nonpositive) || (u.nonpositive && w.nonnegative)};
+            break;
+        case NodeKind::Square:
+        case NodeKind::Abs:
+        case NodeKind::Sqrt:
+        case NodeKind::Exp:
+            out = {true, u.nonnegative && u.nonpositive};
+            break;
+        case NodeKind::Arctg:
+            out = u;
+            break;
+        case NodeKind::Zero:
+            out = {true, true};
+            break;
+        default:
+            break;
+    }
+    return out;
+}
+
+// The form of an operation from its operands' forms in one geometry.
+Form Rule(NodeKind kind, const Form& u, const Form* w, Sign su, Sign sw, slong prec) {
     Form out;
     if (!u.ok || (w && !w->ok)) return out;
     switch (kind) {
         case NodeKind::Add:
         case NodeKind::Sub: {
-            const bool add = kind == NodeKind::Add;
-            out.upperCentre = u.upperCentre;
-            if (!Merge(out.upperCentre, w->upperCentre)) return out;
+            out.upperCentres = u.upperCentres;
+            if (!Merge(out.upperCentres, w->upperCentres)) return out;
             arb_add(out.upper.get(), u.upper.get(), w->upper.get(), prec);
             if (!Up(out.upper.get(), prec)) return out;
             out.a = std::min(u.a, w->a);
             out.k = std::max(u.k, w->k);
-            const bool wUp = add ? w->nonnegative : w->nonpositive;  // +-w >= 0
-            const bool wDown = add ? w->nonpositive : w->nonnegative;
-            out.nonnegative = u.nonnegative && wUp;
-            out.nonpositive = u.nonpositive && wDown;
-            if (out.nonnegative || out.nonpositive) {
+            const Sign s = SignOf(kind, su, sw);
+            if (s.nonnegative || s.nonpositive) {
                 TakeLower(out, u);
                 TakeLower(out, *w);
             }
             break;
         }
         case NodeKind::Neg:
-            out = u;
-            std::swap(out.nonnegative, out.nonpositive);
-            break;
         case NodeKind::Abs:
             out = u;
-            out.nonpositive = u.nonnegative && u.nonpositive;
-            out.nonnegative = true;
             break;
         case NodeKind::Mul:
         case NodeKind::Square: {
             const Form& v = kind == NodeKind::Square ? u : *w;
-            out.upperCentre = u.upperCentre;
-            if (!Merge(out.upperCentre, v.upperCentre)) return out;
+            out.upperCentres = u.upperCentres;
+            if (!Merge(out.upperCentres, v.upperCentres)) return out;
             arb_mul(out.upper.get(), u.upper.get(), v.upper.get(), prec);
             if (!Up(out.upper.get(), prec)) return out;
             out.a = u.a + v.a;
             out.k = u.k + v.k;
-            out.nonnegative = kind == NodeKind::Square || (u.nonnegative && v.nonnegative) ||
-                              (u.nonpositive && v.nonpositive);
-            out.nonpositive = (u.nonnegative && v.nonpositive) || (u.nonpositive && v.nonnegative);
-            out.lowerCentre = u.lowerCentre;
-            if (u.hasLower && v.hasLower && Merge(out.lowerCentre, v.lowerCentre)) {
+            out.lowerCentres = u.lowerCentres;
+            if (u.hasLower && v.hasLower && Merge(out.lowerCentres, v.lowerCentres)) {
                 arb_mul(out.lower.get(), u.lower.get(), v.lower.get(), prec);
                 out.hasLower = DownPositive(out.lower.get(), prec);
                 out.b = u.b + v.b;
@@ -133,18 +176,14 @@ Form Rule(NodeKind kind, const Form& u, const Form* w, slong prec) {
         }
         case NodeKind::Div: {
             if (!w->hasLower) return out;  // the divisor may vanish off the curve
-            out.upperCentre = u.upperCentre;
-            if (!Merge(out.upperCentre, w->lowerCentre)) return out;
+            out.upperCentres = u.upperCentres;
+            if (!Merge(out.upperCentres, w->lowerCentres)) return out;
             arb_div(out.upper.get(), u.upper.get(), w->lower.get(), prec);
             if (!Up(out.upper.get(), prec)) return out;
             out.a = u.a - w->b;
             out.k = u.k;
-            out.nonnegative =
-                (u.nonnegative && w->nonnegative) || (u.nonpositive && w->nonpositive);
-            out.nonpositive =
-                (u.nonnegative && w->nonpositive) || (u.nonpositive && w->nonnegative);
-            out.lowerCentre = u.lowerCentre;
-            if (u.hasLower && w->k == 0 && Merge(out.lowerCentre, w->upperCentre)) {
+            out.lowerCentres = u.lowerCentres;
+            if (u.hasLower && w->k == 0 && Merge(out.lowerCentres, w->upperCentres)) {
                 arb_div(out.lower.get(), u.lower.get(), w->upper.get(), prec);
                 out.hasLower = DownPositive(out.lower.get(), prec);
                 out.b = u.b - w->a;
@@ -152,13 +191,12 @@ Form Rule(NodeKind kind, const Form& u, const Form* w, slong prec) {
             break;
         }
         case NodeKind::Ln: {
-            if (!u.nonnegative || !u.hasLower) return out;  // u > 0 off the curve
-            out.upperCentre = u.upperCentre;
-            if (!Merge(out.upperCentre, u.lowerCentre)) return out;
-            Ball above, below;
+            if (!su.nonnegative || !u.hasLower) return out;  // u > 0 off the curve
+            out.upperCentres = u.upperCentres;
+            if (!Merge(out.upperCentres, u.lowerCentres)) return out;
+            Ball above, below, term;
             arb_log(above.get(), u.upper.get(), prec);
             arb_abs(above.get(), above.get());
-            Ball term;
             arb_set_d(term.get(), std::abs(u.a) + u.k);
             arb_add(above.get(), above.get(), term.get(), prec);
             arb_log(below.get(), u.lower.get(), prec);
@@ -169,14 +207,10 @@ Form Rule(NodeKind kind, const Form& u, const Form* w, slong prec) {
             arb_max(out.upper.get(), above.get(), below.get(), prec);
             out.a = 0;
             out.k = 1;
-            // u <= 1: ln u <= 0; u >= 1: ln u >= 0.
-            out.nonpositive = u.a >= 0 && u.k == 0 && arb_is_nonnegative(u.upper.get()) &&
-                              arf_cmp_si(arb_midref(u.upper.get()), 1) <= 0;
-            out.nonnegative = u.b <= 0 && arf_cmp_si(arb_midref(u.lower.get()), 1) >= 0;
             break;
         }
         case NodeKind::Sqrt:
-            if (!u.nonnegative) return out;
+            if (!su.nonnegative) return out;
             out = u;
             arb_sqrt(out.upper.get(), u.upper.get(), prec);
             if (!Up(out.upper.get(), prec)) return Form{};
@@ -187,12 +221,10 @@ Form Rule(NodeKind kind, const Form& u, const Form* w, slong prec) {
                 out.hasLower = DownPositive(out.lower.get(), prec);
                 out.b = u.b / 2;
             }
-            out.nonpositive = false;
             break;
         case NodeKind::Exp:
-            if (!u.nonpositive) return out;
+            if (!su.nonpositive) return out;
             SetUpper(out, 1);
-            out.nonnegative = true;
             break;
         case NodeKind::Sin:
         case NodeKind::Cos:
@@ -200,12 +232,9 @@ Form Rule(NodeKind kind, const Form& u, const Form* w, slong prec) {
             break;
         case NodeKind::Arctg:
             SetUpper(out, 2);
-            out.nonnegative = u.nonnegative;
-            out.nonpositive = u.nonpositive;
             break;
         case NodeKind::Zero:
             SetUpper(out, 0);
-            out.nonnegative = out.nonpositive = true;
             break;
         default:
             return out;
@@ -215,9 +244,24 @@ Form Rule(NodeKind kind, const Form& u, const Form* w, slong prec) {
     return out;
 }
 
-// What a finite range over the closed cell adds to a form (see the top).
-void FromRange(const Series& s, const Interval* exact, bool nonnegativeByForm, double width,
-               int self, slong prec, Form& f) {
+// At a point: a minorant along xi of one operand and one along eta of the other.
+void PointLower(const Form& alongXi, const Form& alongEta, Form& out, slong prec) {
+    if (!alongXi.ok || !alongEta.ok || !alongXi.hasLower || !alongEta.hasLower) return;
+    if (alongXi.b < 0 || alongEta.b < 0) return;
+    Ball lower;
+    arb_min(lower.get(), alongXi.lower.get(), alongEta.lower.get(), prec);
+    if (!DownPositive(lower.get(), prec)) return;
+    const Centres centres{alongXi.lowerCentres.alongXi, alongEta.lowerCentres.alongEta};
+    TakeLower(out, lower, std::max(alongXi.b, alongEta.b), centres);
+    Normalise(out);
+}
+
+// What a value's range over the closed cell and its derivatives add to its forms and
+// sign (see the top). `slopes`: its derivative along xi and eta, where known.
+void FromRange(const Series& s, const Interval* exact, bool nonnegativeByForm,
+               const std::array<const Series*, 2>& slopes, const std::array<double, 2>& widths,
+               int self, slong prec, std::array<Form, 3>& forms, Sign& sign) {
+    if (nonnegativeByForm) sign.nonnegative = true;
     if (s.valid < 1 || !arb_is_finite(s.Coefficient(0))) return;
     arb_srcptr c0 = s.Coefficient(0);
     Ball range;
@@ -227,35 +271,40 @@ void FromRange(const Series& s, const Interval* exact, bool nonnegativeByForm, d
         IntervalBall(e.get(), *exact, prec);
         if (!arb_intersection(range.get(), range.get(), e.get(), prec)) arb_set(range.get(), c0);
     }
-    f.ok = true;
-    arb_abs(f.upper.get(), range.get());
-    if (!Up(f.upper.get(), prec)) {
-        f.ok = false;
-        return;
-    }
-    f.a = f.k = 0;
-    f.upperCentre = kNoCentre;
     const bool exactLow = exact && exact->valid && fmpq_sgn(exact->low.get()) >= 0;
     const bool exactHigh = exact && exact->valid && fmpq_sgn(exact->high.get()) <= 0;
-    f.nonnegative = f.nonnegative || nonnegativeByForm || arb_is_nonnegative(c0) || exactLow;
-    f.nonpositive = f.nonpositive || arb_is_nonpositive(c0) || exactHigh;
-    Form candidate;
-    if (!arb_contains_zero(range.get())) {
-        arb_abs(candidate.lower.get(), range.get());
-        candidate.hasLower = DownPositive(candidate.lower.get(), prec);
-        candidate.b = 0;
-    } else if (s.valid >= 2 && !arb_contains_zero(s.Coefficient(1))) {
-        // |h| >= m w |t - t*|: its own centre.
-        Ball w;
-        arb_set_d(w.get(), width);
-        arb_abs(candidate.lower.get(), s.Coefficient(1));
-        arb_mul(candidate.lower.get(), candidate.lower.get(), w.get(), prec);
-        candidate.hasLower = DownPositive(candidate.lower.get(), prec);
-        candidate.b = 1;
-        candidate.lowerCentre = self;
+    sign.nonnegative = sign.nonnegative || arb_is_nonnegative(range.get()) || exactLow;
+    sign.nonpositive = sign.nonpositive || arb_is_nonpositive(range.get()) || exactHigh;
+    Ball upper, lower;
+    arb_abs(upper.get(), range.get());
+    if (!Up(upper.get(), prec)) return;
+    arb_abs(lower.get(), range.get());
+    const bool bounded = !arb_contains_zero(range.get()) && DownPositive(lower.get(), prec);
+    for (int g = 0; g < 3; ++g) {
+        Form& f = forms[static_cast<std::size_t>(g)];
+        f.ok = true;
+        f.upper = upper;
+        f.a = f.k = 0;
+        f.upperCentres = {};
+        if (bounded) {
+            TakeLower(f, lower, 0, {});
+        } else if (g < 2) {
+            const Series* slope = slopes[static_cast<std::size_t>(g)];
+            if (slope && slope->valid >= 2 && !arb_contains_zero(slope->Coefficient(1))) {
+                // |h| >= m w |t - t*|: itself the centre.
+                Ball m, w;
+                arb_set_d(w.get(), widths[static_cast<std::size_t>(g)]);
+                arb_abs(m.get(), slope->Coefficient(1));
+                arb_mul(m.get(), m.get(), w.get(), prec);
+                if (DownPositive(m.get(), prec)) {
+                    Centres c;
+                    (g == 0 ? c.alongXi : c.alongEta) = self;
+                    TakeLower(f, m, 1, c);
+                }
+            }
+        }
+        Normalise(f);
     }
-    TakeLower(f, candidate);
-    Normalise(f);
 }
 
 // I(a, k) = e^c c^-(k+1) Gamma(k + 1, c), c = a + 1 > 0.
@@ -277,112 +326,202 @@ void MassIntegral(arb_ptr out, double a, double k, slong prec) {
 }  // namespace
 
 SingularBounder::SingularBounder(const FormulaProgram& program)
-    : program_(program),
-      values_(program.instructions().size()),
-      forms_(program.instructions().size()) {
-    x_.valid = y_.valid = kExact;
+    : program_(program), forms_(program.instructions().size()), signs_(forms_.size()) {
+    for (int d = 0; d < 2; ++d) {
+        values_[static_cast<std::size_t>(d)].resize(forms_.size());
+        x_[static_cast<std::size_t>(d)].valid = y_[static_cast<std::size_t>(d)].valid = kExact;
+    }
 }
 
-bool SingularBounder::Along(int direction, const Cell& cell, const Precision& p,
-                            const RangeOracle& ranges, Ball& mass, bool& nonnegative,
-                            bool& nonpositive) {
+const Series& SingularBounder::Read(int direction, const Operand& o, const Precision& p) const {
+    const auto d = static_cast<std::size_t>(direction);
+    switch (o.source) {
+        case Operand::Source::Register:
+            return values_[d][o.instruction];
+        case Operand::Source::Constant:
+            return p.constants[o.index];
+        case Operand::Source::X:
+            return x_[d];
+        case Operand::Source::Y:
+            break;
+    }
+    return y_[d];
+}
+
+arb_srcptr SingularBounder::Slope(int centre, int direction) const {
+    const auto d = static_cast<std::size_t>(direction);
+    if (centre == kX) return x_[d].Coefficient(1);
+    if (centre == kY) return y_[d].Coefficient(1);
+    if (centre < 0) return nullptr;
+    const Series& s = values_[d][static_cast<std::size_t>(centre)];
+    return s.valid >= 2 ? s.Coefficient(1) : nullptr;
+}
+
+bool SingularBounder::PointArea(const Centres& centres, const std::array<double, 2>& widths,
+                                slong prec, Ball& k) const {
+    // alpha = sup |h_tau| / inf |h_t| for the centre along t (h_t = h_xi wXi), beta the
+    // same the other way round.
+    Ball ratio[2];
+    for (int d = 0; d < 2; ++d) {
+        const int centre = d == 0 ? centres.alongXi : centres.alongEta;
+        arb_srcptr along = Slope(centre, d);
+        arb_srcptr across = Slope(centre, 1 - d);
+        if (!along || !across || arb_contains_zero(along)) return false;
+        Ball low, high, w;
+        arb_abs(low.get(), along);
+        arb_set_d(w.get(), widths[static_cast<std::size_t>(d)]);
+        arb_mul(low.get(), low.get(), w.get(), prec);
+        if (!DownPositive(low.get(), prec)) return false;
+        arb_abs(high.get(), across);
+        arb_set_d(w.get(), widths[static_cast<std::size_t>(1 - d)]);
+        arb_mul(high.get(), high.get(), w.get(), prec);
+        if (!Up(high.get(), prec)) return false;
+        Ball& r = ratio[d];
+        arb_div(r.get(), high.get(), low.get(), prec);
+        if (!Up(r.get(), prec)) return false;
+    }
+    // K = 4 (1 + alpha)(1 + beta) / (1 - alpha beta)^2
+    Ball product, gap, one;
+    arb_one(one.get());
+    arb_mul(product.get(), ratio[0].get(), ratio[1].get(), prec);
+    arb_sub(gap.get(), one.get(), product.get(), prec);
+    if (!arb_is_positive(gap.get())) return false;
+    arb_add(ratio[0].get(), ratio[0].get(), one.get(), prec);
+    arb_add(ratio[1].get(), ratio[1].get(), one.get(), prec);
+    arb_mul(k.get(), ratio[0].get(), ratio[1].get(), prec);
+    arb_mul_2exp_si(k.get(), k.get(), 2);
+    arb_div(k.get(), k.get(), gap.get(), prec);
+    arb_div(k.get(), k.get(), gap.get(), prec);
+    return Up(k.get(), prec);
+}
+
+bool SingularBounder::Bound(const Cell& cell, const Precision& p, const RangeOracle& ranges,
+                            SingularBound& out) {
     const slong prec = p.prec;
     const PieceBalls& m = p.pieces[cell.piece];
     Ball xi, eta, value, slope;
     CellBall(xi.get(), cell.xi, cell.levelXi);
     CellBall(eta.get(), cell.eta, cell.levelEta);
-    for (auto [k, s] : {std::pair{&m.x, &x_}, std::pair{&m.y, &y_}}) {
-        Bilinear(value.get(), *k, xi.get(), eta.get(), prec);
-        BilinearSlope(slope.get(), *k, direction, xi.get(), eta.get(), prec);
-        arb_poly_set_coeff_arb(s->poly.get(), 0, value.get());
-        arb_poly_set_coeff_arb(s->poly.get(), 1, slope.get());
-        arb_poly_truncate(s->poly.get(), 2);
-    }
-    const double width = 2 * HalfWidth(direction == 0 ? cell.levelXi : cell.levelEta);
+    const std::array<double, 2> widths{2 * HalfWidth(cell.levelXi), 2 * HalfWidth(cell.levelEta)};
+    const std::vector<Instruction>& program = program_.instructions();
 
-    Form xForm, yForm, constantForm;
-    FromRange(x_, &ranges.Range({Operand::Source::X, 0, 0}), false, width, kCentreX, prec, xForm);
-    FromRange(y_, &ranges.Range({Operand::Source::Y, 0, 0}), false, width, kCentreY, prec, yForm);
-    const auto series = [&](const Operand& o) -> const Series& {
-        switch (o.source) {
-            case Operand::Source::Register:
-                return values_[o.instruction];
-            case Operand::Source::Constant:
-                return p.constants[o.index];
-            case Operand::Source::X:
-                return x_;
-            case Operand::Source::Y:
-                break;
+    // Every value's series along each direction, over the whole cell.
+    for (int d = 0; d < 2; ++d) {
+        const auto sd = static_cast<std::size_t>(d);
+        for (auto [k, s] : {std::pair{&m.x, &x_[sd]}, std::pair{&m.y, &y_[sd]}}) {
+            Bilinear(value.get(), *k, xi.get(), eta.get(), prec);
+            BilinearSlope(slope.get(), *k, d, xi.get(), eta.get(), prec);
+            arb_poly_set_coeff_arb(s->poly.get(), 0, value.get());
+            arb_poly_set_coeff_arb(s->poly.get(), 1, slope.get());
+            arb_poly_truncate(s->poly.get(), 2);
         }
-        return y_;
-    };
-    const auto form = [&](const Operand& o) -> const Form& {
+        for (std::size_t i = 0; i < program.size(); ++i) {
+            const Instruction& ins = program[i];
+            const bool binary = IsBinaryKind(ins.kind);
+            ApplyOperation(ins.kind, ins.nonnegative, Read(d, ins.a, p),
+                           binary ? &Read(d, ins.b, p) : nullptr, values_[sd][i], 2, prec,
+                           &ranges.Range(ins.a), binary ? &ranges.Range(ins.b) : nullptr);
+        }
+    }
+
+    // The operands' forms: X, Y and constants from their ranges.
+    std::array<Form, 3> xForms, yForms, constantForms;
+    Sign xSign, ySign, constantSign;
+    FromRange(x_[0], &ranges.Range({Operand::Source::X, 0, 0}), false, {&x_[0], &x_[1]}, widths, kX,
+              prec, xForms, xSign);
+    FromRange(y_[0], &ranges.Range({Operand::Source::Y, 0, 0}), false, {&y_[0], &y_[1]}, widths, kY,
+              prec, yForms, ySign);
+    const auto formsOf = [&](const Operand& o, Sign& sign) -> const std::array<Form, 3>& {
         switch (o.source) {
             case Operand::Source::Register:
+                sign = signs_[o.instruction];
                 return forms_[o.instruction];
             case Operand::Source::Constant:
-                constantForm = Form{};
-                FromRange(p.constants[o.index], &ranges.Range(o), false, width, kNoCentre, prec,
-                          constantForm);
-                return constantForm;
+                constantForms = {};
+                constantSign = {};
+                FromRange(p.constants[o.index], &ranges.Range(o), false, {nullptr, nullptr}, widths,
+                          kNone, prec, constantForms, constantSign);
+                sign = constantSign;
+                return constantForms;
             case Operand::Source::X:
-                return xForm;
+                sign = xSign;
+                return xForms;
             case Operand::Source::Y:
                 break;
         }
-        return yForm;
+        sign = ySign;
+        return yForms;
     };
 
-    const std::vector<Instruction>& program = program_.instructions();
     for (std::size_t i = 0; i < program.size(); ++i) {
         const Instruction& ins = program[i];
         const bool binary = IsBinaryKind(ins.kind);
-        ApplyOperation(ins.kind, ins.nonnegative, series(ins.a), binary ? &series(ins.b) : nullptr,
-                       values_[i], 2, prec, &ranges.Range(ins.a),
-                       binary ? &ranges.Range(ins.b) : nullptr);
-        // The operands' forms are read before the next one overwrites constantForm.
-        const Form u = form(ins.a);
-        Form result =
-            binary ? Rule(ins.kind, u, &form(ins.b), prec) : Rule(ins.kind, u, nullptr, prec);
+        Sign su, sw;
+        // Copies: a constant operand's forms are made afresh for each read.
+        const std::array<Form, 3> u = formsOf(ins.a, su);
+        const std::array<Form, 3> w = binary ? formsOf(ins.b, sw) : std::array<Form, 3>{};
+        std::array<Form, 3> result;
+        for (std::size_t g = 0; g < 3; ++g)
+            result[g] = Rule(ins.kind, u[g], binary ? &w[g] : nullptr, su, sw, prec);
+        Sign sign = SignOf(ins.kind, su, sw);
+        if ((ins.kind == NodeKind::Add || ins.kind == NodeKind::Sub) &&
+            (sign.nonnegative || sign.nonpositive) && result[kPoint].ok) {
+            PointLower(u[kAlongXi], w[kAlongEta], result[kPoint], prec);
+            PointLower(w[kAlongXi], u[kAlongEta], result[kPoint], prec);
+        }
         const Operand self{Operand::Source::Register, ins.out, static_cast<std::uint32_t>(i)};
-        FromRange(values_[i], &ranges.Range(self), ins.nonnegative, width, static_cast<int>(i),
-                  prec, result);
+        FromRange(values_[0][i], &ranges.Range(self), ins.nonnegative,
+                  {&values_[0][i], &values_[1][i]}, widths, static_cast<int>(i), prec, result,
+                  sign);
         forms_[i] = std::move(result);
+        signs_[i] = sign;
     }
 
-    const Form& g = form(program_.result());
-    if (!g.ok || g.a <= -1) return false;
-    // area A sup J 2 I(a, k), the area 4 hXi hEta = 2^(2 - levelXi - levelEta)
-    Ball jacobian;
+    Sign gSign;
+    const std::array<Form, 3> g = formsOf(program_.result(), gSign);
+    // The mass in each geometry: area A sup J times 2 I(a, k) or 2 K I(a + 1, k), the
+    // area 4 hXi hEta = 2^(2 - levelXi - levelEta).
+    Ball jacobian, best;
     Jacobian(jacobian.get(), m.jacobian, xi.get(), eta.get(), prec);
-    MassIntegral(mass.get(), g.a, g.k, prec);
-    arb_mul(mass.get(), mass.get(), g.upper.get(), prec);
-    arb_mul(mass.get(), mass.get(), jacobian.get(), prec);
-    arb_mul_2exp_si(mass.get(), mass.get(), 3 - cell.levelXi - cell.levelEta);
-    nonnegative = g.nonnegative;
-    nonpositive = g.nonpositive;
-    return Up(mass.get(), prec);
-}
-
-bool SingularBounder::Bound(const Cell& cell, const Precision& p, const RangeOracle& ranges,
-                            SingularBound& out) {
-    Ball mass[2];
-    bool found[2], nonnegative[2], nonpositive[2];
-    for (int d = 0; d < 2; ++d)
-        found[d] = Along(d, cell, p, ranges, mass[d], nonnegative[d], nonpositive[d]);
-    if (!found[0] && !found[1]) return false;
-    const int d = !found[1] || (found[0] && arb_le(mass[0].get(), mass[1].get())) ? 0 : 1;
-    out.direction = d;
-    Ball& m = mass[d];
-    if (nonnegative[d] || nonpositive[d]) {
+    int chosen = -1;
+    for (int geometry = 0; geometry < 3; ++geometry) {
+        const Form& f = g[static_cast<std::size_t>(geometry)];
+        if (!f.ok) continue;
+        Ball mass;
+        if (f.a == 0 && f.k == 0) {
+            arb_set_d(mass.get(), 0.5);  // bounded: area A sup J
+        } else if (geometry < kPoint) {
+            if (f.a <= -1) continue;
+            MassIntegral(mass.get(), f.a, f.k, prec);
+        } else {
+            const double a = std::min(f.a, 0.0);
+            if (a <= -2) continue;
+            Ball factor;
+            if (!PointArea(f.upperCentres, widths, prec, factor)) continue;
+            MassIntegral(mass.get(), a + 1, f.k, prec);
+            arb_mul(mass.get(), mass.get(), factor.get(), prec);
+        }
+        arb_mul(mass.get(), mass.get(), f.upper.get(), prec);
+        arb_mul(mass.get(), mass.get(), jacobian.get(), prec);
+        arb_mul_2exp_si(mass.get(), mass.get(), 3 - cell.levelXi - cell.levelEta);
+        if (!Up(mass.get(), prec)) continue;
+        if (chosen < 0 || arb_lt(mass.get(), best.get())) {
+            best = mass;
+            chosen = geometry;
+        }
+    }
+    if (chosen < 0) return false;
+    out.acrossXi = chosen != kAlongEta;
+    out.acrossEta = chosen != kAlongXi;
+    if (gSign.nonnegative || gSign.nonpositive) {
         // [0, M] or [-M, 0]: M/2 +- M/2
-        arb_mul_2exp_si(m.get(), m.get(), -1);
-        if (nonpositive[d] && !nonnegative[d]) arb_neg(m.get(), m.get());
-        arb_set(out.value.get(), m.get());
-        arb_add_error(out.value.get(), m.get());
+        arb_mul_2exp_si(best.get(), best.get(), -1);
+        if (gSign.nonpositive && !gSign.nonnegative) arb_neg(best.get(), best.get());
+        arb_set(out.value.get(), best.get());
+        arb_add_error(out.value.get(), best.get());
     } else {
         arb_zero(out.value.get());
-        arb_add_error(out.value.get(), m.get());
+        arb_add_error(out.value.get(), best.get());
     }
     return true;
 }

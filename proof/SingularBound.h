@@ -1,22 +1,29 @@
 // A bound of the integral of |g|, g = f J, over a cell on which f is unbounded along
 // one curve across it (LN(X) at B's edge, 1/SQRT(ABS(X - c)) on a line inside B,
-// 1/SQRT(X + Y) at a corner), for the cells that no other bound of CellBound.h reaches.
+// 1/SQRT(X + Y) at a corner) or at one point of it (1/SQRT(X*X + Y*Y)), for the cells
+// that no other bound of CellBound.h reaches.
 //
-// Along one direction of the cell let t in [0, 1] be the coordinate over its width. A
-// value h whose derivative along t keeps one sign over the whole cell, |dh/dt| >= m > 0
-// (a "centre"), satisfies |h| >= m |t - t*| for the t* in [0, 1] where h vanishes or
-// comes nearest, one for each point across (mean value theorem). Every value v of the
-// program then gets, off the curve t = t*, a majorant and, where one follows, a minorant
-//     |v| <= A r^a L^k,   |v| >= B r^b > 0,   r = |t - t*| in (0, 1],  L = 1 - ln r >= 1,
-// from those of its operands (SingularBound.cpp gives each rule's proof); the two forms
-// of one value may rest on different centres, two parts of one form may not. When g's
-// majorant has a > -1,
-//     integral over the cell of |g| <= area A 2 I(a, k),
+// Let t, tau in [0, 1] be the cell's coordinates over its widths. A value h whose
+// derivative along t keeps one sign over the whole cell, |dh/dt| >= m > 0 (a "centre"
+// along t), satisfies |h| >= m |t - t*| for the t* in [0, 1] where h vanishes or comes
+// nearest, one for each tau (mean value theorem); the same along tau. Every value v of
+// the program then gets, off the curve (or point), a majorant and, where one follows, a
+// minorant, in one of three geometries:
+//     |v| <= A r^a L^k,   |v| >= B r^b > 0,   L = 1 - ln r >= 1,
+// with r = |t - t*| (along t), r = |tau - tau*| (along tau), or r = max(|t - t*(tau)|,
+// |tau - tau*(t)|) for a centre along t and one along tau (a point: where both meet),
+// from those of its operands (SingularBound.cpp gives each rule's proof). Two parts of
+// one form must rest on the same centres. Then, over the cell,
+//     integral of |g| <= area A 2 I(a, k)          along t or tau, a > -1,
+//     integral of |g| <= area A 2 K I(a + 1, k)    at a point, -2 < a <= 0,
 //     I(a, k) = integral_0^1 r^a L^k dr = e^c c^-(k+1) Gamma(k + 1, c),  c = a + 1,
-// (r = e^-w, then z = c (1 + w)), twice for the two sides of t*. A pole (1/X: a = -1)
-// gets no bound, so it is still told from an integrable singularity.
+// (r = e^-w, then z = c (1 + w)); along a line the two sides of t* count once each; at a
+// point, the cell's part where r <= s has area at most K s^2 (SingularBound.cpp). A pole
+// (1/X: a = -1 along t; 1/(X*X + Y*Y): a = -2 at a point) gets no bound, so it is still
+// told from an integrable singularity.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "proof/ArbTypes.h"
@@ -29,41 +36,57 @@
 namespace quadint::proof {
 
 struct SingularBound {
-    Ball value;         // encloses the cell's integral: [-M, M], or [0, M] where g >= 0
-    int direction = 0;  // along which the mass shrinks as the cell is cut (0: xi)
+    Ball value;  // encloses the cell's integral: [-M, M], or [0, M] where g >= 0
+    // The mass shrinks as the cell is cut across xi, across eta, or both (a point).
+    bool acrossXi = false, acrossEta = false;
 };
 
 class SingularBounder {
   public:
     explicit SingularBounder(const FormulaProgram& program);
 
-    // False when neither direction gives a majorant with a > -1. `ranges` holds the
+    // False when no geometry gives a majorant of g that integrates. `ranges` holds the
     // exact ranges over the cell, for the signs that balls cannot tell at B's edge.
     bool Bound(const Cell& cell, const Precision& p, const RangeOracle& ranges, SingularBound& out);
 
-    // The majorant of the last direction tried, for tests: |g| <= A r^a L^k.
+    // The values that define r: an instruction's index, or X or Y.
+    struct Centres {
+        int alongXi = kNone, alongEta = kNone;
+    };
+    static constexpr int kNone = -1, kX = -2, kY = -3;
+
+    // One geometry's forms of a value.
     struct Form {
-        bool ok = false;  // defined on the cell but for the curve, with a majorant
+        bool ok = false;  // defined on the cell but for the curve or point, with a majorant
         Ball upper;       // A >= 0, an exact number
         double a = 0, k = 0;
-        int upperCentre = kNoCentre;
+        Centres upperCentres;
         bool hasLower = false;
         Ball lower;  // B > 0, an exact number
         double b = 0;
-        int lowerCentre = kNoCentre;
+        Centres lowerCentres;
+    };
+    enum Geometry { kAlongXi, kAlongEta, kPoint, kGeometries };
+
+    // What a value's sign is known to be on the cell, where it is defined.
+    struct Sign {
         bool nonnegative = false, nonpositive = false;
     };
-    static constexpr int kNoCentre = -1;
 
   private:
-    // The mass bound along one direction; false when there is none.
-    bool Along(int direction, const Cell& cell, const Precision& p, const RangeOracle& ranges,
-               Ball& mass, bool& nonnegative, bool& nonpositive);
+    const Series& Read(int direction, const Operand& o, const Precision& p) const;
+    // A centre's derivative along xi (0) or eta; null where it is not known.
+    arb_srcptr Slope(int centre, int direction) const;
+    // K of the area where r <= s at the point of two centres; false where the curves
+    // may fail to meet once (alpha beta >= 1).
+    bool PointArea(const Centres& centres, const std::array<double, 2>& widths, slong prec,
+                   Ball& k) const;
 
     const FormulaProgram& program_;
-    std::vector<Series> values_;  // by instruction: the series over the whole cell
-    std::vector<Form> forms_;     // by instruction
-    Series x_, y_;
+    std::array<std::vector<Series>, 2> values_;  // by direction and instruction: over the cell
+    std::vector<std::array<Form, kGeometries>> forms_;  // by instruction
+    std::vector<Sign> signs_;                           // by instruction
+    std::array<Series, 2> x_, y_;                       // by direction
 };
 
 }  // namespace quadint::proof

@@ -1,7 +1,7 @@
 // The singular majorant on single cells of the unit square next to where f is
-// unbounded: each enclosure holds the cell's exact integral (closed forms, 36 digits
-// by mpmath), and is not so loose that the subdivision could never narrow it; a pole,
-// and two singular lines that meet, get none.
+// unbounded, on a line or at a point: each enclosure holds the cell's exact integral
+// (closed forms, 36 digits by mpmath), and is not so loose that the subdivision could
+// never narrow it; a pole, and two singular lines that meet, get none.
 #include <string>
 #include <vector>
 
@@ -40,7 +40,10 @@ TEST(SingularBound, HoldsEachCellsIntegral) {
         {"LN(ABS(X-0.3))", -0.375, 3, 0, 0, "-0.469056651086136545531051963357991412"},
         // [0, 1/4]^2 at the corner: 4/3 ((2a)^3/2 - 2 a^3/2)
         {"1/SQRT(X+Y)", -0.75, 2, -0.75, 2, "0.13807118745769834960056290806989936"},
+        // the same corner, where f is unbounded at a point only: a 2 asinh(1)
+        {"1/SQRT(X*X+Y*Y)", -0.75, 2, -0.75, 2, "0.440686793509771512616304662489896155"},
         {"1/X", -0.875, 3, 0, 0, ""},
+        {"1/(X*X+Y*Y)", -0.75, 2, -0.75, 2, ""},
         {"1/ABS(X-0.3)", -0.375, 3, 0, 0, ""},
         {"LN(X)*LN(Y)", -0.75, 2, -0.75, 2, ""},
     };

@@ -225,6 +225,16 @@ def main():
                 checked(mp.fsum(quarter(a, b) for a in (px, 1 - px) for b in (py, 1 - py)),
                         lambda x, y: mp.log((x - px) ** 2 + (y - py) ** 2), [0, px, 1],
                         [0, py, 1]))
+    numeric_row("corner inverse distance", "1/SQRT(X*X+Y*Y)", UNIT, "1e-8", 2 * mp.asinh(1))
+
+    def quarter_inverse(a, b):  # the integral of 1/sqrt(x^2 + y^2) over [0, a] x [0, b]
+        return a * mp.asinh(b / a) + b * mp.asinh(a / b)
+
+    numeric_row("point inverse distance", "1/SQRT((X-0.3)*(X-0.3)+(Y-0.6)*(Y-0.6))", UNIT,
+                "1e-8",
+                checked(mp.fsum(quarter_inverse(a, b) for a in (px, 1 - px) for b in (py, 1 - py)),
+                        lambda x, y: 1 / sqrt((x - px) ** 2 + (y - py) ** 2), [0, px, 1],
+                        [0, py, 1]))
     numeric_row("wedge edge log", "LN(X)", WEDGE, "1e-10", mp.mpf(-1) + mp.mpf("0.95") / 4)
     numeric_row("decimal edge log", "LN(X-0.1)",
                 [("0.1", "0"), ("1", "0"), ("1", "1"), ("0.1", "1")], "1e-10",
