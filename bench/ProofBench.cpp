@@ -1,9 +1,11 @@
 // The time of a proof, side by side with the tolerance runs that estimate instead of
-// proving (trapezoid and Clenshaw-Curtis, --tol), on the same formulas and tolerances:
-// smooth integrands, peaks, kinks along a grid line and across it, and a root that
-// vanishes on B's edge. Counters: the proof's cells and the width reached against the
-// tolerance asked; the tolerance runs' nodes and whether they claim to have reached it.
+// proving (trapezoid, Clenshaw-Curtis and the adaptive rule, --tol), on the same
+// formulas and tolerances: smooth integrands, peaks, kinks along a grid line and across
+// it, a root that vanishes on B's edge, and integrable singularities on a line and at a
+// point. Counters: the proof's cells and the width reached against the tolerance asked;
+// the tolerance runs' nodes and whether they claim to have reached it.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 
 #include "formula/OwnedTree.h"
 #include "integration/Calculation.h"
+#include "integration/adaptive/Adaptive.h"
+#include "integration/adaptive/FormulaGuard.h"
 #include "integration/refine/Refine.h"
 #include "proof/Prove.h"
 
@@ -30,6 +34,9 @@ const std::vector<Case> kCases = {
     {"edge root", "SQRT(1-X*X)", 1e-10},
     {"aligned kink", "ABS(X-0.3)*EXP(Y)", 1e-8},
     {"oblique kink", "ABS(X-Y)*EXP(X)", 1e-8},
+    {"log line", "LN(ABS(X-0.3))", 1e-10},
+    {"log point", "LN(X*X+Y*Y)", 1e-10},
+    {"inverse distance", "1/SQRT(X*X+Y*Y)", 1e-8},
 };
 
 void Prove(benchmark::State& state, const Case& c, unsigned threads) {
@@ -50,7 +57,33 @@ void Refine(benchmark::State& state, const Case& c, quadint::Rule rule) {
     request.rule = rule;
     request.relativeTolerance = c.tolerance;
     quadint::RefineResult r;
-    for (auto _ : state) r = quadint::Refine(tree.root(), square, request, [](std::uint64_t) {});
+    try {
+        for (auto _ : state)
+            r = quadint::Refine(tree.root(), square, request, [](std::uint64_t) {});
+    } catch (const std::exception& e) {  // a node on a pole
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.counters["nodes"] = static_cast<double>(r.nodes);
+    state.counters["reached"] = r.converged();
+}
+
+void Adaptive(benchmark::State& state, const Case& c) {
+    const Valfxy::OwnedTree tree(c.formula);
+    const quadint::Corners square{1, 1, 1, -1, -1, -1, -1, 1};
+    quadint::adaptive::AdaptiveRequest request;
+    request.relativeTolerance = c.tolerance;
+    request.threads = 1;
+    request.guard = quadint::adaptive::FormulaGuard(tree.root(), '.');
+    quadint::adaptive::AdaptiveResult r;
+    try {
+        for (auto _ : state)
+            r = quadint::adaptive::IntegrateAdaptive(tree.root(), square, request,
+                                                     [](std::uint64_t) {});
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
     state.counters["nodes"] = static_cast<double>(r.nodes);
     state.counters["reached"] = r.converged();
 }
@@ -73,6 +106,7 @@ int main(int argc, char** argv) {
         add("--tol trapezoid",
             [&c](benchmark::State& s) { Refine(s, c, quadint::Rule::Trapezoid); });
         add("--tol cc", [&c](benchmark::State& s) { Refine(s, c, quadint::Rule::ClenshawCurtis); });
+        add("--tol adaptive, 1 thread", [&c](benchmark::State& s) { Adaptive(s, c); });
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

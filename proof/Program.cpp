@@ -109,6 +109,13 @@ class GraphBuilder {
 
     std::uint32_t Operation(NodeKind kind, std::uint32_t a, std::uint32_t b) {
         if (kind == NodeKind::Sub && a == b) return Intern(NodeKind::Zero, a, kNone);
+        if (kind == NodeKind::Div) {
+            const auto absOf = [&](std::uint32_t outer, std::uint32_t inner) {
+                return nodes[outer].kind == NodeKind::Abs && nodes[outer].a == inner;
+            };
+            if (absOf(b, a)) return Intern(NodeKind::Sign, a, kNone);
+            if (absOf(a, b)) return Intern(NodeKind::Sign, b, kNone);
+        }
         if (kind != NodeKind::Mul) return Intern(kind, a, b);
         if (a == b) return Intern(NodeKind::Square, a, kNone);
         // A factor met again one product down, as in -20000*X*X = (20000*X)*X: the

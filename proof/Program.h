@@ -1,7 +1,7 @@
 // The formula as a program for ball evaluation: the compiled tree with its numbers
 // taken as written (exact rationals), equal subtrees made one node (so that X*X, and
-// C*X*X, hold a square, whose range never goes below 0, and A-A is exactly 0 wherever A
-// is defined),
+// C*X*X, hold a square, whose range never goes below 0, A-A is exactly 0 wherever A
+// is defined, and A/ABS(A) is the step +-1, not a ratio of two ranges),
 // the parts without X and Y set apart as constants, and the rest ordered for a small
 // set of registers.
 #pragma once
@@ -34,6 +34,7 @@ enum class NodeKind : std::uint8_t {
     Arctg,
     Square,  // A*A
     Zero,    // A-A: 0 where A is defined
+    Sign,    // A/ABS(A) (or ABS(A)/A): a step, +-1 where A != 0
 };
 
 inline bool IsBinaryKind(NodeKind k) {

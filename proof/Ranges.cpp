@@ -183,6 +183,13 @@ Interval Apply(NodeKind kind, const Interval& a, const Interval* b) {
         case NodeKind::Zero:
             r.valid = true;
             break;
+        case NodeKind::Sign:
+            // Undefined where A is 0: only a range of one sign has a value throughout.
+            if (HoldsZero(a)) return r;
+            fmpq_set_si(r.low.get(), fmpq_sgn(a.low.get()), 1);
+            r.high = r.low;
+            r.valid = true;
+            break;
         default:
             break;
     }

@@ -154,6 +154,19 @@ void ApplyOperation(NodeKind kind, bool nonnegative, const Series& a, const Seri
             arb_poly_zero(o);
             n = length;
             break;
+        case NodeKind::Sign: {
+            // +-1, every derivative 0, where A keeps one sign over the cell.
+            int sign = arb_is_positive(a0) ? 1 : arb_is_negative(a0) ? -1 : 0;
+            if (sign == 0 && aRange && aRange->valid) {
+                if (fmpq_sgn(aRange->low.get()) > 0) sign = 1;
+                if (fmpq_sgn(aRange->high.get()) < 0) sign = -1;
+            }
+            if (sign == 0)
+                return Fail(out, arb_is_zero(a0) ? Fault::DividesByZero : Fault::DivisorMayVanish);
+            arb_poly_set_si(o, sign);
+            n = length;
+            break;
+        }
         default:
             break;  // leaves are not operations
     }

@@ -12,8 +12,8 @@
 //   and no more;
 // - SQRT of a range that touches 0 from above keeps its range only;
 // - LN of a range reaching 0, SQRT of one reaching below 0, a divisor whose range holds
-//   0 give no value at all, with the fault; a range entirely outside the domain proves
-//   f undefined on the whole cell.
+//   0 (A/ABS(A) included) give no value at all, with the fault; a range entirely outside
+//   the domain proves f undefined on the whole cell.
 // Values that are >= 0 by their form (ABS, SQRT, EXP, squares, and sums, products and
 // quotients of those) keep a range without negative points, so that exp(-a x^2) over a
 // cell around 0 stays at most 1.

@@ -14,6 +14,8 @@
 //   |ln u| <= C L with C the larger.
 // - SQRT u, u >= 0: the square roots of both forms. ABS, negation: the same forms.
 // - EXP u where u <= 0: at most 1. SIN, COS: at most 1. ARCTG: at most pi/2 < 2.
+// - u / ABS(u) (a step): 1 in absolute value off the curve, where u's minorant proves
+//   u != 0.
 // - A value with a finite range over the whole (closed) cell: A = its largest |.|; a
 //   minorant B = its least |.| where the range leaves out 0, else, along t, where its
 //   derivative along t keeps one sign, m |t - t*| with itself as the centre.
@@ -122,6 +124,7 @@ Sign SignOf(NodeKind kind, Sign u, Sign w) {
             out = {true, u.nonnegative && u.nonpositive};
             break;
         case NodeKind::Arctg:
+        case NodeKind::Sign:
             out = u;
             break;
         case NodeKind::Zero:
@@ -236,10 +239,20 @@ Form Rule(NodeKind kind, const Form& u, const Form* w, Sign su, Sign sw, slong p
         case NodeKind::Zero:
             SetUpper(out, 0);
             break;
+        case NodeKind::Sign:
+            // 1 in absolute value wherever u != 0, which u's minorant proves off the curve.
+            if (!u.hasLower) return out;
+            SetUpper(out, 1);
+            TakeLower(out, out.upper, 0, {});
+            break;
         default:
             return out;
     }
     out.ok = true;
+    out.curve = u.curve;
+    if (w) Merge(out.curve, w->curve);  // a conflict keeps u's: a guide for the cut only
+    Merge(out.curve, out.upperCentres);
+    Merge(out.curve, out.lowerCentres);
     Normalise(out);
     return out;
 }
@@ -253,6 +266,7 @@ void PointLower(const Form& alongXi, const Form& alongEta, Form& out, slong prec
     if (!DownPositive(lower.get(), prec)) return;
     const Centres centres{alongXi.lowerCentres.alongXi, alongEta.lowerCentres.alongEta};
     TakeLower(out, lower, std::max(alongXi.b, alongEta.b), centres);
+    Merge(out.curve, centres);
     Normalise(out);
 }
 
@@ -300,6 +314,7 @@ void FromRange(const Series& s, const Interval* exact, bool nonnegativeByForm,
                     Centres c;
                     (g == 0 ? c.alongXi : c.alongEta) = self;
                     TakeLower(f, m, 1, c);
+                    Merge(f.curve, c);
                 }
             }
         }
@@ -357,29 +372,32 @@ arb_srcptr SingularBounder::Slope(int centre, int direction) const {
     return s.valid >= 2 ? s.Coefficient(1) : nullptr;
 }
 
+bool SingularBounder::CurveSlope(int centre, int direction, const std::array<double, 2>& widths,
+                                 slong prec, Ball& slope) const {
+    // sup |h_tau| / inf |h_t|, h_t = h_xi wXi and h_tau = h_eta wEta along xi.
+    arb_srcptr along = Slope(centre, direction);
+    arb_srcptr across = Slope(centre, 1 - direction);
+    if (!along || !across || arb_contains_zero(along)) return false;
+    Ball low, high, w;
+    arb_abs(low.get(), along);
+    arb_set_d(w.get(), widths[static_cast<std::size_t>(direction)]);
+    arb_mul(low.get(), low.get(), w.get(), prec);
+    if (!DownPositive(low.get(), prec)) return false;
+    arb_abs(high.get(), across);
+    arb_set_d(w.get(), widths[static_cast<std::size_t>(1 - direction)]);
+    arb_mul(high.get(), high.get(), w.get(), prec);
+    if (!Up(high.get(), prec)) return false;
+    arb_div(slope.get(), high.get(), low.get(), prec);
+    return Up(slope.get(), prec);
+}
+
 bool SingularBounder::PointArea(const Centres& centres, const std::array<double, 2>& widths,
                                 slong prec, Ball& k) const {
-    // alpha = sup |h_tau| / inf |h_t| for the centre along t (h_t = h_xi wXi), beta the
-    // same the other way round.
+    // alpha for the centre along t, beta the same the other way round.
     Ball ratio[2];
-    for (int d = 0; d < 2; ++d) {
-        const int centre = d == 0 ? centres.alongXi : centres.alongEta;
-        arb_srcptr along = Slope(centre, d);
-        arb_srcptr across = Slope(centre, 1 - d);
-        if (!along || !across || arb_contains_zero(along)) return false;
-        Ball low, high, w;
-        arb_abs(low.get(), along);
-        arb_set_d(w.get(), widths[static_cast<std::size_t>(d)]);
-        arb_mul(low.get(), low.get(), w.get(), prec);
-        if (!DownPositive(low.get(), prec)) return false;
-        arb_abs(high.get(), across);
-        arb_set_d(w.get(), widths[static_cast<std::size_t>(1 - d)]);
-        arb_mul(high.get(), high.get(), w.get(), prec);
-        if (!Up(high.get(), prec)) return false;
-        Ball& r = ratio[d];
-        arb_div(r.get(), high.get(), low.get(), prec);
-        if (!Up(r.get(), prec)) return false;
-    }
+    if (!CurveSlope(centres.alongXi, 0, widths, prec, ratio[0]) ||
+        !CurveSlope(centres.alongEta, 1, widths, prec, ratio[1]))
+        return false;
     // K = 4 (1 + alpha)(1 + beta) / (1 - alpha beta)^2
     Ball product, gap, one;
     arb_one(one.get());
@@ -511,8 +529,20 @@ bool SingularBounder::Bound(const Cell& cell, const Precision& p, const RangeOra
         }
     }
     if (chosen < 0) return false;
-    out.acrossXi = chosen != kAlongEta;
-    out.acrossEta = chosen != kAlongXi;
+    // Cut across a curve that runs nearly along the other direction (it then leaves one
+    // half of the cell, or keeps to a thin one); a curve that runs obliquely (both halves
+    // of a cut would still hold it) or a point: both ways.
+    out.acrossXi = out.acrossEta = true;
+    if (chosen != kPoint) {
+        const Centres& curve = g[static_cast<std::size_t>(chosen)].curve;
+        const int centre = chosen == kAlongXi ? curve.alongXi : curve.alongEta;
+        Ball along;
+        if (CurveSlope(centre, chosen, widths, prec, along) &&
+            arf_cmp_2exp_si(arb_midref(along.get()), -2) <= 0) {
+            out.acrossXi = chosen == kAlongXi;
+            out.acrossEta = chosen == kAlongEta;
+        }
+    }
     if (gSign.nonnegative || gSign.nonpositive) {
         // [0, M] or [-M, 0]: M/2 +- M/2
         arb_mul_2exp_si(best.get(), best.get(), -1);

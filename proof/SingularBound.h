@@ -65,6 +65,10 @@ class SingularBounder {
         Ball lower;  // B > 0, an exact number
         double b = 0;
         Centres lowerCentres;
+        // Where the value's trouble lies, for the choice of the cut (not for the bounds):
+        // the centres its forms rested on, kept where the forms no longer need them (a
+        // step's bound 1).
+        Centres curve;
     };
     enum Geometry { kAlongXi, kAlongEta, kPoint, kGeometries };
 
@@ -77,6 +81,10 @@ class SingularBounder {
     const Series& Read(int direction, const Operand& o, const Precision& p) const;
     // A centre's derivative along xi (0) or eta; null where it is not known.
     arb_srcptr Slope(int centre, int direction) const;
+    // |dt*/dtau| at most, for the centre along t (direction 0: t is xi): where the curve
+    // it vanishes on runs over the cell. False where it is not known.
+    bool CurveSlope(int centre, int direction, const std::array<double, 2>& widths, slong prec,
+                    Ball& slope) const;
     // K of the area where r <= s at the point of two centres; false where the curves
     // may fail to meet once (alpha beta >= 1).
     bool PointArea(const Centres& centres, const std::array<double, 2>& widths, slong prec,

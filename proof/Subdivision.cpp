@@ -478,9 +478,6 @@ SubdivisionResult Subdivider::Run() {
         }
         if (leaves_.size() + batch.size() - jobs.size() > options_.maxCells)
             return Finish(Ending::CellBudget);
-        if (getenv("QDEBUG"))
-            fprintf(stderr, "round: leaves %zu jobs %zu batch %zu radius %g goal %g\n",
-                    leaves_.size(), jobs.size(), batch.size(), radius_, goalRadius_);
         if (!Evaluate(batch, targets, guesses)) return Finish(Ending::TimeBudget);
         const std::size_t grown = leaves_.size() + batch.size() - jobs.size();
         if (grown > leaves_.capacity()) leaves_.reserve(std::max(grown, 2 * leaves_.capacity()));

@@ -130,6 +130,9 @@ TEST(Program, EqualSubtreesAreOneValue) {
     EXPECT_EQ(kinds("-20000*X*X"),
               (std::vector<NodeKind>{NodeKind::Square, NodeKind::Mul, NodeKind::Neg}));
     EXPECT_EQ(kinds("X*Y*X"), (std::vector<NodeKind>{NodeKind::Square, NodeKind::Mul}));
+    // A step is one value, not a ratio of two ranges that could not see it is +-1.
+    EXPECT_EQ(kinds("(X-1)/ABS(X-1)"), (std::vector<NodeKind>{NodeKind::Sub, NodeKind::Sign}));
+    EXPECT_EQ(kinds("ABS(Y)/Y"), (std::vector<NodeKind>{NodeKind::Sign}));
     // Constant parts are not instructions; their numbers are kept as written.
     const std::string formula = "X*(0.1+LN(2))";
     const Valfxy::OwnedTree tree(formula);

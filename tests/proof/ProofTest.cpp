@@ -188,6 +188,21 @@ TEST(Prove, EnclosuresNestAcrossTolerances) {
     }
 }
 
+TEST(Prove, EnclosesSteps) {
+    // u/ABS(u) is undefined on the line u = 0 only, which has no area: the step is
+    // integrable. Along a grid direction it is proven; across, the cells it cuts each
+    // count their area, and the budget ends first.
+    const ProofResult aligned = Proof("(1+(X-0.3)/ABS(X-0.3))/2", kUnitSquare, 1e-8);
+    EXPECT_EQ(aligned.status, ProofStatus::Proven) << aligned.reason;
+    EXPECT_HOLDS(aligned, Exact("0.7"));
+    const ProofResult disk =
+        Proof("(1+(0.25-X*X-Y*Y)/ABS(0.25-X*X-Y*Y))/2", kUnitSquare, 1e-8, 0.5);
+    EXPECT_EQ(disk.status, ProofStatus::NotProven);
+    EXPECT_TRUE(disk.finite) << disk.reason;
+    // pi / 16 to 36 digits
+    EXPECT_HOLDS(disk, Exact("0.19634954084936207740391521145496893"));
+}
+
 TEST(Prove, AnIntegrableSingularityNarrowsAsFarAsTheCellsGo) {
     // The mass next to x = 0 shrinks as the square root of the cells' width, which
     // stops at 2^-47: a proven enclosure, not a claim of 1e-10.
