@@ -249,6 +249,90 @@ Form Rule(NodeKind kind, const Form& u, const Form* w, Sign su, Sign sw, slong p
             return out;
     }
     out.ok = true;
+    return out;
+}
+
+// The zero form of an operation (see the top), where its operands' give one; for a
+// quotient, also the majorant it gives where the regular one fails or is worse.
+void ZeroRule(NodeKind kind, const Form& u, const Form* w, slong prec, Form& out) {
+    const auto set = [&](const Ball& zero, double z, const Centres& c) {
+        out.vanishes = z > 0;
+        out.zero = zero;
+        out.z = z;
+        out.zeroCentres = c;
+        if (!out.vanishes) out.zeroCentres = {};
+    };
+    Ball t;
+    switch (kind) {
+        case NodeKind::Neg:
+        case NodeKind::Abs:
+        case NodeKind::Sin:    // |sin u| <= |u|
+        case NodeKind::Arctg:  // |atan u| <= |u|
+            if (u.vanishes) set(u.zero, u.z, u.zeroCentres);
+            break;
+        case NodeKind::Add:
+        case NodeKind::Sub: {
+            Centres c = u.zeroCentres;
+            if (!u.vanishes || !w->vanishes || !Merge(c, w->zeroCentres)) break;
+            arb_add(t.get(), u.zero.get(), w->zero.get(), prec);
+            if (Up(t.get(), prec)) set(t, std::min(u.z, w->z), c);
+            break;
+        }
+        case NodeKind::Square:
+            if (!u.vanishes) break;
+            arb_mul(t.get(), u.zero.get(), u.zero.get(), prec);
+            if (Up(t.get(), prec)) set(t, 2 * u.z, u.zeroCentres);
+            break;
+        case NodeKind::Sqrt:
+            if (!u.vanishes || !out.ok) break;
+            arb_sqrt(t.get(), u.zero.get(), prec);
+            if (Up(t.get(), prec)) set(t, u.z / 2, u.zeroCentres);
+            break;
+        case NodeKind::Mul: {
+            // A vanishing factor times a bounded one, or two vanishing factors.
+            const auto bounded = [](const Form& f) { return f.ok && f.a == 0 && f.k == 0; };
+            if (u.vanishes && w->vanishes) {
+                Centres c = u.zeroCentres;
+                if (!Merge(c, w->zeroCentres)) break;
+                arb_mul(t.get(), u.zero.get(), w->zero.get(), prec);
+                if (Up(t.get(), prec)) set(t, u.z + w->z, c);
+            } else if (u.vanishes && bounded(*w)) {
+                arb_mul(t.get(), u.zero.get(), w->upper.get(), prec);
+                if (Up(t.get(), prec)) set(t, u.z, u.zeroCentres);
+            } else if (w->vanishes && bounded(u)) {
+                arb_mul(t.get(), w->zero.get(), u.upper.get(), prec);
+                if (Up(t.get(), prec)) set(t, w->z, w->zeroCentres);
+            }
+            break;
+        }
+        case NodeKind::Div: {
+            // Zu r^z / (Bw r^bw): a majorant, and a zero form where z > bw.
+            if (!u.vanishes || !w->ok || !w->hasLower) break;
+            Centres c = u.zeroCentres;
+            if (!Merge(c, w->lowerCentres)) break;
+            arb_div(t.get(), u.zero.get(), w->lower.get(), prec);
+            if (!Up(t.get(), prec)) break;
+            const double a = u.z - w->b;
+            if (!out.ok || a > out.a || (a == out.a && out.k > 0)) {
+                out.ok = true;
+                out.upper = t;
+                out.a = a;
+                out.k = 0;
+                out.upperCentres = c;
+            }
+            if (a > 0) set(t, a, c);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// The forms of an operation: the rules above, then what zero forms add.
+Form Forms(NodeKind kind, const Form& u, const Form* w, Sign su, Sign sw, slong prec) {
+    Form out = Rule(kind, u, w, su, sw, prec);
+    if (u.ok && (!w || w->ok)) ZeroRule(kind, u, w, prec, out);
+    if (!out.ok) return out;
     out.curve = u.curve;
     if (w) Merge(out.curve, w->curve);  // a conflict keeps u's: a guide for the cut only
     Merge(out.curve, out.upperCentres);
@@ -274,7 +358,8 @@ void PointLower(const Form& alongXi, const Form& alongEta, Form& out, slong prec
 // sign (see the top). `slopes`: its derivative along xi and eta, where known.
 void FromRange(const Series& s, const Interval* exact, bool nonnegativeByForm,
                const std::array<const Series*, 2>& slopes, const std::array<double, 2>& widths,
-               int self, slong prec, std::array<Form, 3>& forms, Sign& sign) {
+               const std::array<bool, 2>& vanishes, int self, slong prec,
+               std::array<Form, 3>& forms, Sign& sign) {
     if (nonnegativeByForm) sign.nonnegative = true;
     if (s.valid < 1 || !arb_is_finite(s.Coefficient(0))) return;
     arb_srcptr c0 = s.Coefficient(0);
@@ -294,6 +379,19 @@ void FromRange(const Series& s, const Interval* exact, bool nonnegativeByForm,
     if (!Up(upper.get(), prec)) return;
     arb_abs(lower.get(), range.get());
     const bool bounded = !arb_contains_zero(range.get()) && DownPositive(lower.get(), prec);
+    // Monotone along d and 0 in every row across it: |h| <= M w |t - t*|, t* its root.
+    std::array<Ball, 2> zero;
+    std::array<bool, 2> vanishing{};
+    for (std::size_t d = 0; d < 2; ++d) {
+        const Series* slope = slopes[d];
+        if (!vanishes[d] || !slope || slope->valid < 2 || arb_contains_zero(slope->Coefficient(1)))
+            continue;
+        Ball w;
+        arb_set_d(w.get(), widths[d]);
+        arb_abs(zero[d].get(), slope->Coefficient(1));
+        arb_mul(zero[d].get(), zero[d].get(), w.get(), prec);
+        vanishing[d] = Up(zero[d].get(), prec);
+    }
     for (int g = 0; g < 3; ++g) {
         Form& f = forms[static_cast<std::size_t>(g)];
         f.ok = true;
@@ -317,6 +415,15 @@ void FromRange(const Series& s, const Interval* exact, bool nonnegativeByForm,
                     Merge(f.curve, c);
                 }
             }
+        }
+        // A zero form the operands gave is kept: its centre is the one other values share.
+        const int d = g < 2 ? g : vanishing[0] ? 0 : 1;
+        if (!f.vanishes && vanishing[static_cast<std::size_t>(d)]) {
+            f.vanishes = true;
+            f.zero = zero[static_cast<std::size_t>(d)];
+            f.z = 1;
+            f.zeroCentres = {};
+            (d == 0 ? f.zeroCentres.alongXi : f.zeroCentres.alongEta) = self;
         }
         Normalise(f);
     }
@@ -344,23 +451,11 @@ SingularBounder::SingularBounder(const FormulaProgram& program)
     : program_(program), forms_(program.instructions().size()), signs_(forms_.size()) {
     for (int d = 0; d < 2; ++d) {
         values_[static_cast<std::size_t>(d)].resize(forms_.size());
+        for (auto& side : edges_[static_cast<std::size_t>(d)]) side.resize(forms_.size());
+        for (auto& s : xEdge_[static_cast<std::size_t>(d)]) s.valid = kExact;
+        for (auto& s : yEdge_[static_cast<std::size_t>(d)]) s.valid = kExact;
         x_[static_cast<std::size_t>(d)].valid = y_[static_cast<std::size_t>(d)].valid = kExact;
     }
-}
-
-const Series& SingularBounder::Read(int direction, const Operand& o, const Precision& p) const {
-    const auto d = static_cast<std::size_t>(direction);
-    switch (o.source) {
-        case Operand::Source::Register:
-            return values_[d][o.instruction];
-        case Operand::Source::Constant:
-            return p.constants[o.index];
-        case Operand::Source::X:
-            return x_[d];
-        case Operand::Source::Y:
-            break;
-    }
-    return y_[d];
 }
 
 arb_srcptr SingularBounder::Slope(int centre, int direction) const {
@@ -423,7 +518,32 @@ bool SingularBounder::Bound(const Cell& cell, const Precision& p, const RangeOra
     const std::array<double, 2> widths{2 * HalfWidth(cell.levelXi), 2 * HalfWidth(cell.levelEta)};
     const std::vector<Instruction>& program = program_.instructions();
 
-    // Every value's series along each direction, over the whole cell.
+    // The program on series of x and y: every value's, by instruction.
+    const auto run = [&](const Series& x, const Series& y, slong length,
+                         std::vector<Series>& values) {
+        const auto read = [&](const Operand& o) -> const Series& {
+            switch (o.source) {
+                case Operand::Source::Register:
+                    return values[o.instruction];
+                case Operand::Source::Constant:
+                    return p.constants[o.index];
+                case Operand::Source::X:
+                    return x;
+                case Operand::Source::Y:
+                    break;
+            }
+            return y;
+        };
+        for (std::size_t i = 0; i < program.size(); ++i) {
+            const Instruction& ins = program[i];
+            const bool binary = IsBinaryKind(ins.kind);
+            ApplyOperation(ins.kind, ins.nonnegative, read(ins.a), binary ? &read(ins.b) : nullptr,
+                           values[i], length, prec, &ranges.Range(ins.a),
+                           binary ? &ranges.Range(ins.b) : nullptr);
+        }
+    };
+    // Every value's series along each direction over the whole cell, and its values on
+    // the cell's two edges across that direction.
     for (int d = 0; d < 2; ++d) {
         const auto sd = static_cast<std::size_t>(d);
         for (auto [k, s] : {std::pair{&m.x, &x_[sd]}, std::pair{&m.y, &y_[sd]}}) {
@@ -433,22 +553,44 @@ bool SingularBounder::Bound(const Cell& cell, const Precision& p, const RangeOra
             arb_poly_set_coeff_arb(s->poly.get(), 1, slope.get());
             arb_poly_truncate(s->poly.get(), 2);
         }
-        for (std::size_t i = 0; i < program.size(); ++i) {
-            const Instruction& ins = program[i];
-            const bool binary = IsBinaryKind(ins.kind);
-            ApplyOperation(ins.kind, ins.nonnegative, Read(d, ins.a, p),
-                           binary ? &Read(d, ins.b, p) : nullptr, values_[sd][i], 2, prec,
-                           &ranges.Range(ins.a), binary ? &ranges.Range(ins.b) : nullptr);
+        run(x_[sd], y_[sd], 2, values_[sd]);
+        for (std::size_t side = 0; side < 2; ++side) {
+            Ball edgeXi, edgeEta;
+            arb_set(edgeXi.get(), xi.get());
+            arb_set(edgeEta.get(), eta.get());
+            const double sign = side == 0 ? -1 : 1;
+            if (d == 0) {
+                arb_set_d(edgeXi.get(), cell.xi + sign * HalfWidth(cell.levelXi));
+            } else {
+                arb_set_d(edgeEta.get(), cell.eta + sign * HalfWidth(cell.levelEta));
+            }
+            Bilinear(value.get(), m.x, edgeXi.get(), edgeEta.get(), prec);
+            arb_poly_set_coeff_arb(xEdge_[sd][side].poly.get(), 0, value.get());
+            Bilinear(value.get(), m.y, edgeXi.get(), edgeEta.get(), prec);
+            arb_poly_set_coeff_arb(yEdge_[sd][side].poly.get(), 0, value.get());
+            run(xEdge_[sd][side], yEdge_[sd][side], 1, edges_[sd][side]);
         }
     }
+    // A value vanishes in every row across d where it has no one sign on both edges.
+    const auto changesSign = [](const Series& low, const Series& high) {
+        if (low.valid < 1 || high.valid < 1) return false;
+        arb_srcptr a = low.Coefficient(0);
+        arb_srcptr b = high.Coefficient(0);
+        return (arb_is_nonpositive(a) && arb_is_nonnegative(b)) ||
+               (arb_is_nonnegative(a) && arb_is_nonpositive(b));
+    };
+    const auto vanishesOf = [&](const std::array<std::array<Series, 2>, 2>& edge) {
+        return std::array<bool, 2>{changesSign(edge[0][0], edge[0][1]),
+                                   changesSign(edge[1][0], edge[1][1])};
+    };
 
     // The operands' forms: X, Y and constants from their ranges.
     std::array<Form, 3> xForms, yForms, constantForms;
     Sign xSign, ySign, constantSign;
-    FromRange(x_[0], &ranges.Range({Operand::Source::X, 0, 0}), false, {&x_[0], &x_[1]}, widths, kX,
-              prec, xForms, xSign);
-    FromRange(y_[0], &ranges.Range({Operand::Source::Y, 0, 0}), false, {&y_[0], &y_[1]}, widths, kY,
-              prec, yForms, ySign);
+    FromRange(x_[0], &ranges.Range({Operand::Source::X, 0, 0}), false, {&x_[0], &x_[1]}, widths,
+              vanishesOf(xEdge_), kX, prec, xForms, xSign);
+    FromRange(y_[0], &ranges.Range({Operand::Source::Y, 0, 0}), false, {&y_[0], &y_[1]}, widths,
+              vanishesOf(yEdge_), kY, prec, yForms, ySign);
     const auto formsOf = [&](const Operand& o, Sign& sign) -> const std::array<Form, 3>& {
         switch (o.source) {
             case Operand::Source::Register:
@@ -458,7 +600,7 @@ bool SingularBounder::Bound(const Cell& cell, const Precision& p, const RangeOra
                 constantForms = {};
                 constantSign = {};
                 FromRange(p.constants[o.index], &ranges.Range(o), false, {nullptr, nullptr}, widths,
-                          kNone, prec, constantForms, constantSign);
+                          {}, kNone, prec, constantForms, constantSign);
                 sign = constantSign;
                 return constantForms;
             case Operand::Source::X:
@@ -480,7 +622,7 @@ bool SingularBounder::Bound(const Cell& cell, const Precision& p, const RangeOra
         const std::array<Form, 3> w = binary ? formsOf(ins.b, sw) : std::array<Form, 3>{};
         std::array<Form, 3> result;
         for (std::size_t g = 0; g < 3; ++g)
-            result[g] = Rule(ins.kind, u[g], binary ? &w[g] : nullptr, su, sw, prec);
+            result[g] = Forms(ins.kind, u[g], binary ? &w[g] : nullptr, su, sw, prec);
         Sign sign = SignOf(ins.kind, su, sw);
         if ((ins.kind == NodeKind::Add || ins.kind == NodeKind::Sub) &&
             (sign.nonnegative || sign.nonpositive) && result[kPoint].ok) {
@@ -488,9 +630,11 @@ bool SingularBounder::Bound(const Cell& cell, const Precision& p, const RangeOra
             PointLower(w[kAlongXi], u[kAlongEta], result[kPoint], prec);
         }
         const Operand self{Operand::Source::Register, ins.out, static_cast<std::uint32_t>(i)};
+        const std::array<bool, 2> vanishes{changesSign(edges_[0][0][i], edges_[0][1][i]),
+                                           changesSign(edges_[1][0][i], edges_[1][1][i])};
         FromRange(values_[0][i], &ranges.Range(self), ins.nonnegative,
-                  {&values_[0][i], &values_[1][i]}, widths, static_cast<int>(i), prec, result,
-                  sign);
+                  {&values_[0][i], &values_[1][i]}, widths, vanishes, static_cast<int>(i), prec,
+                  result, sign);
         forms_[i] = std::move(result);
         signs_[i] = sign;
     }

@@ -65,6 +65,12 @@ class SingularBounder {
         Ball lower;  // B > 0, an exact number
         double b = 0;
         Centres lowerCentres;
+        // Where the value vanishes on the curve of a centre (X on the edge x = 0, SIN(X)
+        // there too): |v| <= Z r^z, z > 0, so that v / X stays bounded.
+        bool vanishes = false;
+        Ball zero;  // Z, an exact number
+        double z = 0;
+        Centres zeroCentres;
         // Where the value's trouble lies, for the choice of the cut (not for the bounds):
         // the centres its forms rested on, kept where the forms no longer need them (a
         // step's bound 1).
@@ -78,7 +84,6 @@ class SingularBounder {
     };
 
   private:
-    const Series& Read(int direction, const Operand& o, const Precision& p) const;
     // A centre's derivative along xi (0) or eta; null where it is not known.
     arb_srcptr Slope(int centre, int direction) const;
     // |dt*/dtau| at most, for the centre along t (direction 0: t is xi): where the curve
@@ -95,6 +100,10 @@ class SingularBounder {
     std::vector<std::array<Form, kGeometries>> forms_;  // by instruction
     std::vector<Sign> signs_;                           // by instruction
     std::array<Series, 2> x_, y_;                       // by direction
+    // By direction, side (the cell's lower edge, then its upper) and instruction: the
+    // values on that edge of the cell, and X and Y there.
+    std::array<std::array<std::vector<Series>, 2>, 2> edges_;
+    std::array<std::array<Series, 2>, 2> xEdge_, yEdge_;
 };
 
 }  // namespace quadint::proof

@@ -49,8 +49,9 @@ TEST(Prove, FlagsWhereTheIntegralMayNotExist) {
         // A pole inside B: along a line, at a point.
         {"1/(X-0.3)", kSquare, ProofStatus::NoIntegral, unbounded + "x = 0.3, y = "},
         {"1/(X*X+Y*Y)", kSquare, ProofStatus::NoIntegral, unbounded},
-        // Removable, but undefined on a line: no bound is found, and it is said so.
-        {"SIN(X-0.3)/(X-0.3)", kSquare, ProofStatus::NoIntegral, unbounded + "x = 0.3, y = "},
+        // Removable, but not in a way this method sees (SIN(X-0.3)/(X-0.3) is: the
+        // numerator vanishes where the divisor does, through the same value).
+        {"(EXP(X-0.3)-1)/(X-0.3)", kSquare, ProofStatus::NoIntegral, unbounded + "x = 0.3, y = "},
         // Undefined on a part of B with area.
         {"LN(X-0.3)", kSquare, ProofStatus::NoIntegral, undefined},
         {"SQRT(0.5-X)", kSquare, ProofStatus::NoIntegral, undefined},

@@ -235,6 +235,11 @@ def main():
                 checked(mp.fsum(quarter_inverse(a, b) for a in (px, 1 - px) for b in (py, 1 - py)),
                         lambda x, y: 1 / sqrt((x - px) ** 2 + (y - py) ** 2), [0, px, 1],
                         [0, py, 1]))
+    # Removable: the numerator vanishes where the divisor does.
+    numeric_row("sinc line", "SIN(X-0.3)/(X-0.3)", DEFAULT, "1e-8",
+                2 * (mp.si(mp.mpf("0.7")) + mp.si(mp.mpf("1.3"))))
+    numeric_row("corner dipole", "X/(X*X+Y*Y)", UNIT, "1e-8",
+                checked(pi / 4 + mp.log(2) / 2, lambda x, y: x / (x * x + y * y), [0, 1]))
     numeric_row("wedge edge log", "LN(X)", WEDGE, "1e-10", mp.mpf(-1) + mp.mpf("0.95") / 4)
     numeric_row("decimal edge log", "LN(X-0.1)",
                 [("0.1", "0"), ("1", "0"), ("1", "1"), ("0.1", "1")], "1e-10",
