@@ -635,6 +635,19 @@ bool SingularBounder::Bound(const Cell& cell, const Precision& p, const RangeOra
         FromRange(values_[0][i], &ranges.Range(self), ins.nonnegative,
                   {&values_[0][i], &values_[1][i]}, widths, vanishes, static_cast<int>(i), prec,
                   result, sign);
+        // A bound |v| <= A holds wherever v is defined, whichever geometry proved it and
+        // that v is defined off a curve: it holds in the other geometries too (a step
+        // along x times one along y, SIN(1/X) where only x sees the pole).
+        for (const Form& bounded : result) {
+            if (!bounded.ok || bounded.a != 0 || bounded.k != 0) continue;
+            for (Form& f : result) {
+                if (f.ok) continue;
+                f.ok = f.borrowed = true;
+                f.upper = bounded.upper;
+                f.curve = bounded.curve;
+            }
+            break;
+        }
         forms_[i] = std::move(result);
         signs_[i] = sign;
     }
@@ -646,32 +659,34 @@ bool SingularBounder::Bound(const Cell& cell, const Precision& p, const RangeOra
     Ball jacobian, best;
     Jacobian(jacobian.get(), m.jacobian, xi.get(), eta.get(), prec);
     int chosen = -1;
-    for (int geometry = 0; geometry < 3; ++geometry) {
-        const Form& f = g[static_cast<std::size_t>(geometry)];
-        if (!f.ok) continue;
-        Ball mass;
-        if (f.a == 0 && f.k == 0) {
-            arb_set_d(mass.get(), 0.5);  // bounded: area A sup J
-        } else if (geometry < kPoint) {
-            if (f.a <= -1) continue;
-            MassIntegral(mass.get(), f.a, f.k, prec);
-        } else {
-            const double a = std::min(f.a, 0.0);
-            if (a <= -2) continue;
-            Ball factor;
-            if (!PointArea(f.upperCentres, widths, prec, factor)) continue;
-            MassIntegral(mass.get(), a + 1, f.k, prec);
-            arb_mul(mass.get(), mass.get(), factor.get(), prec);
+    // A geometry's own bound first: a borrowed one says nothing of where to cut.
+    for (int pass = 0; pass < 2 && chosen < 0; ++pass)
+        for (int geometry = 0; geometry < 3; ++geometry) {
+            const Form& f = g[static_cast<std::size_t>(geometry)];
+            if (!f.ok || f.borrowed != (pass == 1)) continue;
+            Ball mass;
+            if (f.a == 0 && f.k == 0) {
+                arb_set_d(mass.get(), 0.5);  // bounded: area A sup J
+            } else if (geometry < kPoint) {
+                if (f.a <= -1) continue;
+                MassIntegral(mass.get(), f.a, f.k, prec);
+            } else {
+                const double a = std::min(f.a, 0.0);
+                if (a <= -2) continue;
+                Ball factor;
+                if (!PointArea(f.upperCentres, widths, prec, factor)) continue;
+                MassIntegral(mass.get(), a + 1, f.k, prec);
+                arb_mul(mass.get(), mass.get(), factor.get(), prec);
+            }
+            arb_mul(mass.get(), mass.get(), f.upper.get(), prec);
+            arb_mul(mass.get(), mass.get(), jacobian.get(), prec);
+            arb_mul_2exp_si(mass.get(), mass.get(), 3 - cell.levelXi - cell.levelEta);
+            if (!Up(mass.get(), prec)) continue;
+            if (chosen < 0 || arb_lt(mass.get(), best.get())) {
+                best = mass;
+                chosen = geometry;
+            }
         }
-        arb_mul(mass.get(), mass.get(), f.upper.get(), prec);
-        arb_mul(mass.get(), mass.get(), jacobian.get(), prec);
-        arb_mul_2exp_si(mass.get(), mass.get(), 3 - cell.levelXi - cell.levelEta);
-        if (!Up(mass.get(), prec)) continue;
-        if (chosen < 0 || arb_lt(mass.get(), best.get())) {
-            best = mass;
-            chosen = geometry;
-        }
-    }
     if (chosen < 0) return false;
     // Cut across a curve that runs nearly along the other direction (it then leaves one
     // half of the cell, or keeps to a thin one); a curve that runs obliquely (both halves

@@ -75,6 +75,7 @@ class SingularBounder {
         // the centres its forms rested on, kept where the forms no longer need them (a
         // step's bound 1).
         Centres curve;
+        bool borrowed = false;  // the bound of another geometry (a bounded value's)
     };
     enum Geometry { kAlongXi, kAlongEta, kPoint, kGeometries };
 
