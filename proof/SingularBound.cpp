@@ -333,6 +333,7 @@ Form Forms(NodeKind kind, const Form& u, const Form* w, Sign su, Sign sw, slong 
     Form out = Rule(kind, u, w, su, sw, prec);
     if (u.ok && (!w || w->ok)) ZeroRule(kind, u, w, prec, out);
     if (!out.ok) return out;
+    out.borrowed = u.borrowed || (w && w->borrowed);
     out.curve = u.curve;
     if (w) Merge(out.curve, w->curve);  // a conflict keeps u's: a guide for the cut only
     Merge(out.curve, out.upperCentres);
@@ -395,6 +396,7 @@ void FromRange(const Series& s, const Interval* exact, bool nonnegativeByForm,
     for (int g = 0; g < 3; ++g) {
         Form& f = forms[static_cast<std::size_t>(g)];
         f.ok = true;
+        f.borrowed = false;
         f.upper = upper;
         f.a = f.k = 0;
         f.upperCentres = {};

@@ -75,7 +75,7 @@ class SingularBounder {
         // the centres its forms rested on, kept where the forms no longer need them (a
         // step's bound 1).
         Centres curve;
-        bool borrowed = false;  // the bound of another geometry (a bounded value's)
+        bool borrowed = false;  // rests on another geometry's bound of a bounded value
     };
     enum Geometry { kAlongXi, kAlongEta, kPoint, kGeometries };
 
