@@ -142,6 +142,10 @@ def mp_references():
          mpmath.quad(lambda x, y: mpmath.atan(x * y) / (1 + x * x), [0, 1], [0, 1])),
         # |x - y| integrated over y first: x^2 + 1.
         ("abs(x-y)*exp(x)", SQUARE, 2 * e - 6 / e),  # an oblique kink: slow to narrow
+        # Unbounded but integrable, on B's edge and at its corner; removable on a line.
+        ("ln(x)*exp(y)", unit, 1 - e),
+        ("1/sqrt(x*x+y*y)", unit, 2 * mpmath.asinh(1)),
+        ("sin(x)/x", SQUARE, 4 * mpmath.si(1)),
     ]
 
 
