@@ -168,8 +168,17 @@ Written WriteEnclosure(const Ball& total, ProofResult& r) {
     Rational allowed;
     fmpq_mul_ui(allowed.get(), halfWidth.get(), 3);
     fmpq_div_2exp(allowed.get(), allowed.get(), 1);
+    // A midpoint nearer 0 than the bounds are written (EXP(-4E8)) is the written
+    // bounds' own: its digits would not fit in memory either.
+    Arf middleBinary;
+    arf_set(middleBinary.get(), arb_midref(total.get()));
+    if (!arf_is_zero(middleBinary.get()) &&
+        arf_cmpabs_2exp_si(middleBinary.get(), -kLargest) < 0) {
+        arf_add(middleBinary.get(), low.get(), high.get(), ARF_PREC_EXACT, ARF_RND_DOWN);
+        arf_mul_2exp_si(middleBinary.get(), middleBinary.get(), -1);
+    }
     for (int digits = 15;; ++digits) {
-        r.midpoint = DecimalText(arb_midref(total.get()), Rounding::Nearest, digits);
+        r.midpoint = DecimalText(middleBinary.get(), Rounding::Nearest, digits);
         const Rational middle = ReadDecimalText(r.midpoint);
         fmpq_sub(above.get(), upper.get(), middle.get());
         fmpq_sub(below.get(), middle.get(), lower.get());

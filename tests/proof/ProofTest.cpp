@@ -271,6 +271,12 @@ TEST(Prove, FormulasOfAnyShape) {
     const ProofResult d = Proof(deep + "+2", kSquare, 1e-6, 5);
     EXPECT_TRUE(d.finite) << d.reason;
     EXPECT_HOLDS(d, Exact("8"));  // SIN^k is odd: the integral is that of 2
+    // An integral near e^-400000000, far below what is written: the bounds move out to 0
+    // and 2^-100000, and the midpoint is theirs (its own digits would not fit in memory).
+    const ProofResult tiny = Proof("EXP(-20000*20000+Y)", kSquare, 1e-10, 0.5);
+    EXPECT_TRUE(tiny.finite) << tiny.reason;
+    EXPECT_EQ(tiny.lower, "0");
+    EXPECT_EQ(tiny.midpoint.substr(0, 6), "5.0049") << tiny.midpoint;
 }
 
 TEST(Prove, AGaugeThatThrowsStopsIt) {
