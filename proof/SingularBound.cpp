@@ -120,8 +120,10 @@ Sign SignOf(NodeKind kind, Sign u, Sign w) {
         case NodeKind::Square:
         case NodeKind::Abs:
         case NodeKind::Sqrt:
+            out = {true, u.nonnegative && u.nonpositive};  // 0 where u is 0
+            break;
         case NodeKind::Exp:
-            out = {true, u.nonnegative && u.nonpositive};
+            out = {true, false};
             break;
         case NodeKind::Arctg:
         case NodeKind::Sign:

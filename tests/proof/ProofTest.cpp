@@ -66,6 +66,20 @@ TEST(Prove, FlagsWhereTheIntegralMayNotExist) {
         {"1/X", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
         {"LN(X)/X", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
         {"1/(X*SQRT(X))", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        // e^(1/x): EXP(0) is 1, not at most 0, so EXP of its quotient by X is not bounded.
+        {"EXP(EXP(X-X)/X)", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        // Not integrable however written: an integrable part beside, a step, a root
+        // squared, a quotient whose numerator vanishes too slowly, a point seen along
+        // one direction only.
+        {"LN(X)+1/X", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        {"EXP(1/X)", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        {"EXP(-LN(X))", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        {"SQRT(1/X)*SQRT(1/X)", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        {"(1+(X-0.5)/ABS(X-0.5))/X", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        {"SIN(X)/(X*X)", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        {"1/(X*X+Y*Y*Y*Y)", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        {"Y/(X*X+Y*Y)/SQRT(X*X+Y*Y)", kUnitSquare, ProofStatus::NotProven, edge + "x = "},
+        {"1/ABS(X-0.5)+LN(X)", kUnitSquare, ProofStatus::NoIntegral, unbounded + "x = 0.5"},
         // Not integrable across a line inside B, even where cells meet on it.
         {"1/ABS(X-0.5)", kSquare, ProofStatus::NoIntegral, unbounded + "x = 0.5, y = "},
         {"1/(X*X)", kSquare, ProofStatus::NoIntegral, unbounded + "x = "},
