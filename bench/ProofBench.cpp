@@ -74,7 +74,7 @@ void Adaptive(benchmark::State& state, const Case& c) {
     quadint::adaptive::AdaptiveRequest request;
     request.relativeTolerance = c.tolerance;
     request.threads = 1;
-    request.guard = quadint::adaptive::FormulaGuard(tree.root(), '.');
+    quadint::adaptive::GuardWithFormula(request, tree.root(), '.');
     quadint::adaptive::AdaptiveResult r;
     try {
         for (auto _ : state)

@@ -72,7 +72,7 @@ Report RunAdaptive(const Options& options, Valfxy::ElemDrzewa* tree, const Calcu
     request.maxNodes = options.maxNodes;
     request.threads = options.threads;
     // No cell is trusted on its nodes alone: the formula's bounds over it must back it.
-    request.guard = adaptive::FormulaGuard(tree, separator);
+    adaptive::GuardWithFormula(request, tree, separator);
     const AdaptiveResult r = adaptive::IntegrateAdaptive(tree, input.corners, request, setGauge);
 
     Report report;

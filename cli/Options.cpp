@@ -212,7 +212,8 @@ Options:
                   (with --tol only): cells of the mapped square, each with a
                   Gauss-Kronrod pair (320 nodes), the cell with the largest estimate
                   split first, each cell trusted only where bounds of f over it back
-                  its estimate; --counts give its first partition, one cell per 20
+                  its estimate (a cell where f is not smooth takes two nodes, its
+                  bound its error); --counts give its first partition, one cell per 20
                   intervals (default one cell), --threads the threads its cells are
                   evaluated on. --tol without --rule takes cc where the cell analysis
                   finds f smooth and resolved by a 16 x 16 Clenshaw-Curtis grid, and

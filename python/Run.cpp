@@ -56,7 +56,7 @@ Result RunAdaptive(Valfxy::ElemDrzewa* tree, const Request& request, const SetGa
     a.maxNodes = request.maxNodes;
     a.threads = request.threads;
     // No cell is trusted on its nodes alone: the formula's bounds over it must back it.
-    a.guard = adaptive::FormulaGuard(tree, '.');
+    adaptive::GuardWithFormula(a, tree, '.');
     const adaptive::AdaptiveResult r =
         adaptive::IntegrateAdaptive(tree, request.corners, a, setGauge);
 

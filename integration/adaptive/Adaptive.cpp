@@ -57,6 +57,8 @@ struct Cell {
     int guardDirection = -1;   // the split the guard asks for, when its verdict decides
     bool guardBounds = false;  // guardMin bounds the error alone (CellGuardVerdict::bounds)
     bool guardFinest = false;  // not to be split (CellGuardVerdict::finest)
+    bool rough = false;        // f not smooth over it (CellGuardVerdict::rough)
+    bool twoNodes = false;     // integrated by the two-node rule: the guard's bound alone
     long double error = 0;     // what the run counts (TotalError)
     bool stuck = false;        // cannot be split (SplitDirection): not in the queue
     // The neighbour whose values gave each side's mismatch (0 with no mismatch).
@@ -206,11 +208,13 @@ class Run {
     void Welcome(const std::vector<std::uint64_t>& made);
     void CompareSide(Cell& c, std::size_t side, std::vector<std::size_t>& across) const;
     void CompareSides(std::uint64_t id);
+    void CompareAgain(std::uint64_t id);
     void Ask(std::uint64_t id);
     bool Fits() const;
     bool PlanSplits(long double excess);
     bool PlanAcceptance();
     void AddSplit(std::uint64_t id, int direction);
+    bool Rough(int part, const ParameterBox& box) const;
     void Finish();
     void Totals(long double& value, long double& error, long double& floor) const;
     // The running sums made again from the cells.
@@ -256,6 +260,7 @@ Cell Run::MakeCell(std::size_t node, int splitsU, int splitsV, const CellTask& t
     c.splitsU = splitsU;
     c.splitsV = splitsV;
     c.estimate = t.estimate;
+    c.twoNodes = t.twoNodes;
     c.floor = Finite(RoundingFloor(c.estimate.magnitude));
     c.error = TotalError(c);
     return c;
@@ -318,6 +323,9 @@ void Run::Update(std::uint64_t id) {
 // continuous and both resolve it, and differ by the step where one lies in a strip no
 // node samples.
 long double Mismatch(const Cell& a, std::size_t aSide, const Cell& b) {
+    // A rough cell's side values follow no polynomial, and the guard bounds its error
+    // without them.
+    if (a.rough || b.rough) return 0;
     const std::size_t bSide = aSide ^ 1;
     const auto [aLo, aHi] = Along(a.box, aSide);
     const auto [bLo, bHi] = Along(b.box, bSide);
@@ -387,12 +395,35 @@ void Run::CompareSides(std::uint64_t id) {
     Update(id);
 }
 
+// The sides of a cell whose verdict made it rough compared afresh, and those of the
+// cells across that took their mismatch from it.
+void Run::CompareAgain(std::uint64_t id) {
+    Cell& c = leaves_.at(id);
+    std::vector<std::size_t> across, theirs;
+    for (std::size_t side = 0; side < 4; ++side) {
+        CompareSide(c, side, across);
+        for (std::size_t n : across) {
+            const std::uint64_t otherId = cellOf_[n];
+            Cell& other = leaves_.at(otherId);
+            if (other.mismatchFrom[side ^ 1] == id && other.mismatch[side ^ 1] > 0) {
+                CompareSide(other, side ^ 1, theirs);
+                Update(otherId);
+            }
+        }
+    }
+    Update(id);
+}
+
 // The guard's verdict on a new cell, where there is a guard.
 void Run::Ask(std::uint64_t id) {
     if (!request_.guard) return;
     Cell& c = leaves_.at(id);
-    const CellBox box{parts_[static_cast<std::size_t>(c.part)], c.part, c.box, c.estimate.value,
-                      c.error};
+    const CellBox box{parts_[static_cast<std::size_t>(c.part)],
+                      c.part,
+                      c.box,
+                      c.estimate.value,
+                      c.error,
+                      c.twoNodes};
     const CellGuardVerdict verdict = request_.guard(box);
     // Accepted when the guard trusts it and the split confirmed it or the guard proved
     // a bound (which needs no confirming); the guard's reason where it does not trust
@@ -405,8 +436,9 @@ void Run::Ask(std::uint64_t id) {
     }
     c.guardMin = Finite(verdict.minError);
     c.guardDirection = verdict.direction;
-    c.guardBounds = verdict.bounds;
+    c.guardBounds = verdict.bounds || c.twoNodes;
     c.guardFinest = verdict.finest;
+    c.rough = verdict.rough;
     const long double floor =
         Finite(RoundingFloor(c.estimate.magnitude)) + Finite(std::fabs(verdict.inputRounding));
     floor_.Add(floor - c.floor);
@@ -422,6 +454,8 @@ void Run::Ask(std::uint64_t id) {
 void Run::Welcome(const std::vector<std::uint64_t>& made) {
     for (std::uint64_t id : made) CompareSides(id);
     for (std::uint64_t id : made) Ask(id);
+    for (std::uint64_t id : made)
+        if (leaves_.at(id).rough) CompareAgain(id);
 }
 
 void Run::FirstPartition() {
@@ -432,8 +466,10 @@ void Run::FirstPartition() {
         const std::size_t n = std::min(roots - first, 2 * kMaxBatch);
         tasks_.assign(n, CellTask{});
         for (std::size_t k = 0; k < n; ++k) {
-            tasks_[k].quadrilateral = &parts_[static_cast<std::size_t>(tree_.Part(first + k))];
+            const int part = tree_.Part(first + k);
+            tasks_[k].quadrilateral = &parts_[static_cast<std::size_t>(part)];
             tasks_[k].box = tree_.Box(first + k);
+            tasks_[k].twoNodes = Rough(part, tasks_[k].box);
         }
         Evaluate();
         for (std::size_t k = 0; k < n; ++k)
@@ -448,12 +484,19 @@ bool Run::Fits() const {
     return nodes_ + n <= request_.maxNodes && leaves_.size() + splits_.size() <= kMaxCells;
 }
 
+// Whether the guard will bound the cell's error by itself (CellRoughFn).
+bool Run::Rough(int part, const ParameterBox& box) const {
+    if (!request_.rough) return false;
+    return request_.rough(CellBox{parts_[static_cast<std::size_t>(part)], part, box, 0, 0, false});
+}
+
 void Run::AddSplit(std::uint64_t id, int direction) {
     const Cell& c = leaves_.at(id);
     for (const ParameterBox& half : Halves(c.box, direction)) {
         CellTask& t = tasks_.emplace_back();
         t.quadrilateral = &parts_[static_cast<std::size_t>(c.part)];
         t.box = half;
+        t.twoNodes = Rough(c.part, half);
     }
     splits_.push_back({id, direction});
 }

@@ -1,5 +1,6 @@
 // The adaptive rule: global adaptive subdivision of the mapped square into cells, each
-// integrated by the Gauss-Kronrod combination of CellRule.h (320 nodes). The cell with the
+// integrated by the Gauss-Kronrod combination of CellRule.h (320 nodes; 2 where the guard
+// says f is not smooth and its bound is the error). The cell with the
 // largest error estimate is split first, in two along the direction its rule resolves
 // worse, until the estimates add up to at most max(relative x |value|, absolute) or the
 // budget of evaluations ends. Its nodes lie on no common lattice, so a formula that
@@ -55,6 +56,7 @@ struct AdaptiveRequest {
     std::uint64_t maxNodes = kDefaultMaxNodes;  // evaluations the run may make
     unsigned threads = 0;                       // the calling thread included; 0: one per core
     CellGuardFn guard;                          // none: the check of each split
+    CellRoughFn rough;                          // none: every cell gets the pair
     bool keepCells = false;                     // give the last partition's cells in the result
 };
 

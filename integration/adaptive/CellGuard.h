@@ -21,6 +21,7 @@ struct CellBox {
     ParameterBox box{};     // the cell in that square: xi from u0 to u1, eta from v0 to v1
     long double value = 0;  // the rule's value of the integral over the cell
     long double error = 0;  // its estimate so far: the rule's, with the rounding floor
+    bool twoNodes = false;  // the value is the two-node rule's (CellRule.h)
 };
 
 struct CellGuardVerdict {
@@ -42,6 +43,10 @@ struct CellGuardVerdict {
     // Where the guard's reason or bound decides the split: 0 along u, 1 along v; -1 the
     // rule's own choice.
     int direction = -1;
+    // f is not smooth over the cell (a kink, a step, an unbounded slope or value): the
+    // rule's values at its sides say nothing of f's there, so the cells across compare
+    // theirs with nothing of it. The guard vouches for those cells' own strips.
+    bool rough = false;
     // What the rounding of the input (the typed corners and constants) can change the
     // cell's integral by: counted with the rounding floor, which more cells cannot lower.
     long double inputRounding = 0;
@@ -51,5 +56,11 @@ struct CellGuardVerdict {
 // need not be safe to call from several threads. It may throw: the run then ends with
 // that exception, its threads joined.
 using CellGuardFn = std::function<CellGuardVerdict(const CellBox&)>;
+
+// Asked about each cell before it is evaluated (its value and error not known yet), on
+// the calling thread: whether the guard will find f not smooth over it, and so take its
+// own bound as the cell's error whatever the rule says. Such a cell is integrated by
+// the two-node rule, and the guard's verdict on it must then be a bound by itself.
+using CellRoughFn = std::function<bool(const CellBox&)>;
 
 }  // namespace quadint::adaptive

@@ -137,6 +137,16 @@ CellEstimate EstimateCell(const ParameterBox& box, std::span<const long double, 
     return e;
 }
 
+CellEstimate EstimateTwoNodes(const ParameterBox& box, std::span<const long double, kCellNodes> g) {
+    const long double a = g[NodeIndex(kTwoNodeRow, kMiddleNode)];
+    const long double b = g[NodeIndex(kKronrodPoints - 1 - kTwoNodeRow, kMiddleNode)];
+    const long double area = (box.u1 - box.u0) * (box.v1 - box.v0);
+    CellEstimate e;
+    e.value = e.lower = (a + b) / 2 * area;
+    e.magnitude = (std::fabs(a) + std::fabs(b)) / 2 * area;
+    return e;
+}
+
 long double SideValueAt(const std::array<double, kGaussPoints>& side, long double t) {
     static const std::array<long double, kGaussPoints> weights = MakeBarycentric();
     long double numerator = 0, denominator = 0;

@@ -80,6 +80,20 @@ struct CellEstimate {
 // The rule on g's values at the cell's nodes (g = f(map(u, v)) x J(u, v)).
 CellEstimate EstimateCell(const ParameterBox& box, std::span<const long double, kCellNodes> g);
 
+// Where the guard finds f not smooth over a cell (a kink, a step, a singularity), its
+// bound is the cell's error whatever a rule says, so the cell takes two of the pair's
+// own nodes, (u[k], v[m]) and (u[20 - k], v[m]), k = kTwoNodeRow (a Gauss node), m the
+// middle: weights of half the cell's area each, positive and symmetric about the cell's
+// middle along u and v, as the guard's bounds ask of a rule; and no node the pair would
+// not have evaluated, so no fault the pair would not have met.
+inline constexpr std::size_t kTwoNodeRow = 5;
+inline constexpr std::size_t kMiddleNode = kKronrodPoints / 2;
+inline constexpr std::size_t kTwoNodes = 2;
+
+// The two-node rule on g's values at those nodes; its differences and tails are 0, its
+// sides unknown (0): only the guard's bound tells what it is worth.
+CellEstimate EstimateTwoNodes(const ParameterBox& box, std::span<const long double, kCellNodes> g);
+
 // A side's interpolant at t in [-1, 1] along the side (the polynomial through its values
 // on the Gauss lines).
 long double SideValueAt(const std::array<double, kGaussPoints>& side, long double t);

@@ -40,10 +40,16 @@ void EvaluateTask(CellTask& t, refine::NodeValues& values, std::atomic<std::uint
     std::size_t column[kKronrodPoints];
     for (std::size_t i = 0; i < kKronrodPoints; ++i) {
         std::size_t m = 0;
-        for (std::size_t j = 0; j < kKronrodPoints; ++j) {
-            if (!IsGauss(i) && !IsGauss(j)) continue;  // not a node of the rule
-            column[m] = j;
-            etas[m++] = n.v[j];
+        if (t.twoNodes) {
+            if (i != kTwoNodeRow && i != kKronrodPoints - 1 - kTwoNodeRow) continue;
+            column[m] = kMiddleNode;
+            etas[m++] = n.v[kMiddleNode];
+        } else {
+            for (std::size_t j = 0; j < kKronrodPoints; ++j) {
+                if (!IsGauss(i) && !IsGauss(j)) continue;  // not a node of the rule
+                column[m] = j;
+                etas[m++] = n.v[j];
+            }
         }
         try {
             values.Row(*t.quadrilateral, n.u[i], {etas, m}, {out, m});
@@ -56,7 +62,7 @@ void EvaluateTask(CellTask& t, refine::NodeValues& values, std::atomic<std::uint
         afterRow();
         if (stop.load(std::memory_order_relaxed)) return;
     }
-    t.estimate = EstimateCell(t.box, t.g);
+    t.estimate = t.twoNodes ? EstimateTwoNodes(t.box, t.g) : EstimateCell(t.box, t.g);
 }
 
 }  // namespace

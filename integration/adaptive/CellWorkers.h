@@ -27,11 +27,12 @@ namespace quadint::adaptive {
 struct CellTask {
     const Corners* quadrilateral = nullptr;
     ParameterBox box{};
+    bool twoNodes = false;  // the two-node rule (EstimateTwoNodes) in place of the pair
     std::array<long double, kCellNodes> g{};  // the values, at NodeIndex(i, j)
-    CellEstimate estimate;                    // the rule on them (EstimateCell)
+    CellEstimate estimate;                    // the rule on them
     std::exception_ptr fault;                 // what the evaluation raised
 
-    static constexpr std::uint64_t Evaluations() { return kRuleNodes; }
+    std::uint64_t Evaluations() const { return twoNodes ? kTwoNodes : kRuleNodes; }
 };
 
 // Reports the evaluations done so far in this call; may throw to stop the call.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,11 +97,14 @@ class Guard {
         : program_(cells::CellProgram::Compile(tree)), separator_(decimalSeparator) {}
 
     CellGuardVerdict operator()(const CellBox& cell) const;
+    bool Rough(const CellBox& cell) const;
 
   private:
     CellBounds Analyse(const Corners& q, const ParameterBox& b) const {
-        return cells::AnalyseCell(program_, q, b.u0, b.u1, b.v0, b.v1);
+        return cells::AnalyseCell(program_, q, b.u0, b.u1, b.v0, b.v1, cells::Sides::Exact);
     }
+    // The analysis Rough made of the same cell, if it is still kept, or a new one.
+    CellBounds AnalyseOnce(const CellBox& cell) const;
     std::optional<cells::Box> Narrow(const Corners& q, const ParameterBox& box,
                                      const CellBounds& bounds) const;
     long double InputRounding(const CellBox& cell, const CellBounds& b) const;
@@ -111,7 +116,39 @@ class Guard {
     char separator_;
     long double gap_ = GaussGap();
     long double rangeFactor_ = RangeFactor();
+
+    // The analyses Rough made, for the verdicts on the same cells once evaluated (a
+    // round's worth: the cells a round plans but does not fit are never asked about).
+    struct Kept {
+        Corners quadrilateral;
+        ParameterBox box;
+        CellBounds bounds;
+    };
+    static constexpr std::size_t kKeep = 512;
+    mutable std::deque<Kept> kept_;
 };
+
+bool SameCell(const Corners& a, const ParameterBox& b, const Corners& c, const ParameterBox& d) {
+    return a.x1 == c.x1 && a.y1 == c.y1 && a.x2 == c.x2 && a.y2 == c.y2 && a.x3 == c.x3 &&
+           a.y3 == c.y3 && a.x4 == c.x4 && a.y4 == c.y4 && b.u0 == d.u0 && b.u1 == d.u1 &&
+           b.v0 == d.v0 && b.v1 == d.v1;
+}
+
+bool Guard::Rough(const CellBox& cell) const {
+    if (kept_.size() == kKeep) kept_.pop_front();
+    kept_.push_back({cell.quadrilateral, cell.box, Analyse(cell.quadrilateral, cell.box)});
+    return (kept_.back().bounds.flags & (cells::kNotIntegrable | cells::kNotSmooth)) != 0;
+}
+
+CellBounds Guard::AnalyseOnce(const CellBox& cell) const {
+    for (auto k = kept_.rbegin(); k != kept_.rend(); ++k)
+        if (SameCell(k->quadrilateral, k->box, cell.quadrilateral, cell.box)) {
+            const CellBounds b = k->bounds;
+            kept_.erase(std::next(k).base());
+            return b;
+        }
+    return Analyse(cell.quadrilateral, cell.box);
+}
 
 // Halves the box across the argument at fault (along the direction it changes more over
 // the box), following a half the flag survives in, back to the other where a path ends
@@ -184,8 +221,9 @@ long double Guard::InputRounding(const CellBox& cell, const CellBounds& b) const
 
 CellGuardVerdict Guard::operator()(const CellBox& cell) const {
     const ParameterBox& p = cell.box;
-    const CellBounds b = Analyse(cell.quadrilateral, p);
+    const CellBounds b = AnalyseOnce(cell);
     CellGuardVerdict v;
+    v.rough = (b.flags & (cells::kNotIntegrable | cells::kNotSmooth)) != 0;
     if (b.flags & cells::kNotIntegrable) {
         // Cut across the argument at fault: it changes faster along that direction.
         v.direction = b.issueSlopeU * (p.u1 - p.u0) >= b.issueSlopeV * (p.v1 - p.v0) ? 0 : 1;
@@ -240,7 +278,9 @@ CellGuardVerdict Guard::operator()(const CellBox& cell) const {
         // Both second order: a(u) = g(u, m) taken apart the same way in u.
         if (b.Muu && b.Mvv) vary = std::min(vary, (*b.Muu * hu * hu + *b.Mvv * hv * hv) / 4);
     }
-    const long double bound = std::isfinite(vary) ? rangeFactor_ * area * vary : cells::kInf;
+    // The two-node rule's weights are positive: (sum |w| / A + 1) / 2 is 1.
+    const long double factor = cell.twoNodes ? 1 + 0x1p-40L : rangeFactor_;
+    const long double bound = std::isfinite(vary) ? factor * area * vary : cells::kInf;
 
     if (b.flags & cells::kNotSmooth) {
         // The rule's estimate is not taken: the bound is the cell's error.
@@ -296,6 +336,13 @@ CellGuardVerdict Guard::operator()(const CellBox& cell) const {
 CellGuardFn FormulaGuard(const Valfxy::ElemDrzewa* tree, char decimalSeparator) {
     auto guard = std::make_shared<const Guard>(tree, decimalSeparator);
     return [guard](const CellBox& cell) { return (*guard)(cell); };
+}
+
+void GuardWithFormula(AdaptiveRequest& request, const Valfxy::ElemDrzewa* tree,
+                      char decimalSeparator) {
+    auto guard = std::make_shared<const Guard>(tree, decimalSeparator);
+    request.guard = [guard](const CellBox& cell) { return (*guard)(cell); };
+    request.rough = [guard](const CellBox& cell) { return guard->Rough(cell); };
 }
 
 }  // namespace quadint::adaptive

@@ -42,6 +42,7 @@
 #pragma once
 
 #include "formula/Valfxy.h"
+#include "integration/adaptive/Adaptive.h"
 #include "integration/adaptive/CellGuard.h"
 
 namespace quadint::adaptive {
@@ -51,5 +52,11 @@ inline constexpr long double kGuardNu = 3;
 // A guard for the formula `tree` (compiled here; the tree is not kept). Its reasons use
 // decimalSeparator in the coordinates. Raises only std::bad_alloc.
 CellGuardFn FormulaGuard(const Valfxy::ElemDrzewa* tree, char decimalSeparator);
+
+// The request's guard and its roughness check from one such guard: cells where f is
+// not smooth take the two-node rule, their error the guard's bound (the same analysis
+// serves both). A run the request serves at a time.
+void GuardWithFormula(AdaptiveRequest& request, const Valfxy::ElemDrzewa* tree,
+                      char decimalSeparator);
 
 }  // namespace quadint::adaptive

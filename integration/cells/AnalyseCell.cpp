@@ -5,12 +5,42 @@
 #include "integration/cells/AnalyseCell.h"
 
 #include <cfenv>
+#include <cmath>
 #include <vector>
 
 #include "integration/cells/JetOps.h"
 
 namespace quadint::cells {
 namespace {
+
+// Whether a x b rounded to p is exact: Dekker's product, the factors split in halves of
+// 32 bits (Veltkamp) whose products are exact. An overflow gives NaN: not exact.
+bool ProductIsExact(long double a, long double b, long double p) {
+    constexpr long double kSplit = 0x1p32L + 1;
+    const auto split = [](long double x, long double& hi, long double& lo) {
+        const long double t = kSplit * x;
+        hi = t - (t - x);
+        lo = x - hi;
+    };
+    long double ah, al, bh, bl;
+    split(a, ah, al);
+    split(b, bh, bl);
+    const long double error = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+    return error == 0;
+}
+
+// Whether a + b rounded is exact (Knuth's TwoSum).
+bool SumIsExact(long double a, long double b) {
+    const long double s = a + b, bb = s - a;
+    return (a - (s - bb)) + (b - bb) == 0 && std::isfinite(s);
+}
+
+// a / 4, exact but where a bound would come within kFloor of 0 (Interval.h).
+Interval Quarter(const Interval& a) {
+    const auto tiny = [](long double x) { return x != 0 && std::fabs(x) < 4 * kFloor; };
+    if (tiny(a.lo) || tiny(a.hi)) return Point(0.25L) * a;
+    return {a.lo / 4, a.hi / 4};
+}
 
 // The bilinear form a0 + au u + av v + auv u v, each coefficient enclosed; a value at a
 // point as a midpoint with a radius: the coefficients' radii and the rounding of the
@@ -32,12 +62,19 @@ struct Bilinear {
         split(a0, m0, r0), split(au, mu, ru), split(av, mv, rv), split(auv, muv, ruv);
     }
 
-    Interval At(long double u, long double v) const {
+    Interval At(long double u, long double v, Sides sides = Sides::Widened) const {
         const long double uv = u * v;  // exact or nearly: |u|, |v| <= 1
         const long double t0 = mu * u, t1 = mv * v, t2 = muv * uv;
         const long double mid = m0 + t0 + t1 + t2;
         const long double terms = std::fabs(m0) + std::fabs(t0) + std::fabs(t1) + std::fabs(t2);
-        if (terms == 0 && r0 == 0 && ru == 0 && rv == 0 && ruv == 0) return {0, 0};
+        if (r0 == 0 && ru == 0 && rv == 0 && ruv == 0) {
+            if (terms == 0) return {0, 0};
+            // Exact coefficients and no rounding on the way.
+            if (sides == Sides::Exact && ProductIsExact(u, v, uv) && ProductIsExact(mu, u, t0) &&
+                ProductIsExact(mv, v, t1) && ProductIsExact(muv, uv, t2) && SumIsExact(m0, t0) &&
+                SumIsExact(m0 + t0, t1) && SumIsExact(m0 + t0 + t1, t2))
+                return Point(mid);
+        }
         const long double radius =
             r0 + ru * std::fabs(u) + rv * std::fabs(v) + ruv * std::fabs(uv) + terms * 0x1p-59L;
         const Interval r{Down(mid - radius), Up(mid + radius)};
@@ -67,12 +104,11 @@ struct Bilinear {
 
 Bilinear FromCorners(long double c1, long double c2, long double c3, long double c4) {
     const Interval p1 = Point(c1), p2 = Point(c2), p3 = Point(c3), p4 = Point(c4);
-    const Interval quarter = Point(0.25L);
     Bilinear b;
-    b.a0 = quarter * (p1 + p2 + p3 + p4);
-    b.au = quarter * (p2 + p3 - p1 - p4);
-    b.av = quarter * (p3 + p4 - p1 - p2);
-    b.auv = quarter * (p1 + p3 - p2 - p4);
+    b.a0 = Quarter(p1 + p2 + p3 + p4);
+    b.au = Quarter(p2 + p3 - p1 - p4);
+    b.av = Quarter(p3 + p4 - p1 - p2);
+    b.auv = Quarter(p1 + p3 - p2 - p4);
     b.p[0] = c1, b.p[1] = c2, b.p[2] = c3, b.p[3] = c4;
     b.fromCorners = true;
     b.Prepare();
@@ -80,8 +116,9 @@ Bilinear FromCorners(long double c1, long double c2, long double c3, long double
 }
 
 Interval CornerHull(const Bilinear& b, long double u0, long double u1, long double v0,
-                    long double v1) {
-    return Hull(Hull(b.At(u0, v0), b.At(u1, v0)), Hull(b.At(u0, v1), b.At(u1, v1)));
+                    long double v1, Sides sides = Sides::Widened) {
+    return Hull(Hull(b.At(u0, v0, sides), b.At(u1, v0, sides)),
+                Hull(b.At(u0, v1, sides), b.At(u1, v1, sides)));
 }
 
 // The mapping of one quadrilateral: x and y, and J = s (D0 + Du u + Dv v), s the sign D
@@ -130,10 +167,10 @@ const Mapping& MappingOf(const Corners& p) {
 }
 
 Jet CoordinateJet(const Bilinear& b, long double u0, long double u1, long double v0, long double v1,
-                  long double uc, long double vc) {
+                  long double uc, long double vc, Sides sides) {
     Jet j;
-    j.v = CornerHull(b, u0, u1, v0, v1);
-    j.c = b.At(uc, vc);
+    j.v = CornerHull(b, u0, u1, v0, v1, sides);
+    j.c = b.At(uc, vc, sides);
     j.u1 = b.AlongU(v0, v1);
     j.w1 = b.AlongV(u0, u1);
     return j;
@@ -175,7 +212,7 @@ class KeepExceptionFlags {
 }  // namespace
 
 CellBounds AnalyseCell(const CellProgram& program, const Corners& p, long double u0, long double u1,
-                       long double v0, long double v1) {
+                       long double v0, long double v1, Sides sides) {
     const KeepExceptionFlags keep;
     thread_local std::vector<Jet> registers;
     if (registers.size() < program.registers()) registers.resize(program.registers());
@@ -187,8 +224,8 @@ CellBounds AnalyseCell(const CellProgram& program, const Corners& p, long double
     context.flags = program.constantFlags();
 
     const Mapping& m = MappingOf(p);
-    registers[CellProgram::kXRegister] = CoordinateJet(m.x, u0, u1, v0, v1, uc, vc);
-    registers[CellProgram::kYRegister] = CoordinateJet(m.y, u0, u1, v0, v1, uc, vc);
+    registers[CellProgram::kXRegister] = CoordinateJet(m.x, u0, u1, v0, v1, uc, vc, sides);
+    registers[CellProgram::kYRegister] = CoordinateJet(m.y, u0, u1, v0, v1, uc, vc, sides);
 
     const std::vector<Jet>& constants = program.constants();
     const auto read = [&](std::uint32_t operand) -> const Jet& {

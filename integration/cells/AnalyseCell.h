@@ -24,9 +24,17 @@
 
 namespace quadint::cells {
 
+// How x and y are taken at the cell's sides. Widened: a rounding wider always, so that a
+// kink or a step on a side counts as in the cell (the fixed grid's coarser levels span
+// its cells' sides and meet it there). Exact: where the mapping rounds nothing there
+// (dyadic corners and cells), exactly, so that a kink on a side stays on it (the
+// adaptive rule integrates each closed cell on its own, where f is then smooth).
+enum class Sides { Widened, Exact };
+
 // u0 <= u1 and v0 <= v1 inside [-1, 1]; the corners as the integration takes them (a
 // convex or degenerate B, or one triangle of a split one).
 CellBounds AnalyseCell(const CellProgram& program, const Corners& corners, long double u0,
-                       long double u1, long double v0, long double v1);
+                       long double u1, long double v0, long double v1,
+                       Sides sides = Sides::Widened);
 
 }  // namespace quadint::cells

@@ -500,11 +500,11 @@ TEST(Cli, AdaptiveRule) {
     const Outcome missed =
         RunCliWith({"--tol", "1e-12", "--max-nodes", "5000", "--rule", "adaptive", "ABS(X-0.3)"});
     EXPECT_EQ(missed.status, 3);
-    EXPECT_EQ(missed.out, "2.18000990258891\n");
+    EXPECT_EQ(missed.out, "2.17999999970198\n");
     EXPECT_EQ(
         missed.err,
-        "quadint-cli: 2.18000990258891 \u00b1 1.9E-2 (adaptive, 8 cells); tolerance 2.2E-12 NOT "
-        "reached: the next cells would pass the budget (4800 nodes) (a kink near x = 0.3)\n");
+        "quadint-cli: 2.17999999970198 \u00b1 6.0E-9 (adaptive, 16 cells); tolerance 2.2E-12 NOT "
+        "reached: the next cells would pass the budget (4832 nodes) (a kink near x = 0.3)\n");
 
     // The formula's bounds guard every cell: a peak on the line where the first cell is
     // split (1 + pi / 10^4) is found; a pole stops the run with where.
@@ -517,8 +517,8 @@ TEST(Cli, AdaptiveRule) {
                                      "adaptive", "--tol", "1e-10", "1/(X-0.3)"});
     EXPECT_EQ(pole.status, 3);
     EXPECT_EQ(pole.err,
-              "quadint-cli: -2.37822420904411 \u00b1 INF (adaptive, 1 cell); tolerance 2.4E-10 NOT "
-              "reached: f is unbounded near x = 0.3: the integral may not exist (320 nodes)\n");
+              "quadint-cli: -2.6525430992867 \u00b1 INF (adaptive, 1 cell); tolerance 2.7E-10 NOT "
+              "reached: f is unbounded near x = 0.3: the integral may not exist (2 nodes)\n");
 
     ExpectCases({
         {{"--tol", "1e-6", "--max-nodes", "100", "--rule", "adaptive", "x"},

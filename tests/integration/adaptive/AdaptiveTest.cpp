@@ -402,6 +402,41 @@ TEST(AdaptiveGuard, UntrustedCellsAreNeverAccepted) {
     EXPECT_LE(std::fabs(r.value - (std::exp(1.0L) - std::exp(-1.0L)) * 2), r.error);
 }
 
+// Cells the roughness check names take two nodes, are told so in the verdict, and
+// count the guard's least error alone (their rule says nothing of its worth): here
+// the cells holding x = 0.3 of the unit square, u = -0.4.
+TEST(AdaptiveGuard, RoughCellsTakeTwoNodesAndTheGuardsBound) {
+    const auto holdsKink = [](const CellBox& b) { return b.box.u0 <= -0.4L && -0.4L <= b.box.u1; };
+    std::vector<CellBox> checked;
+    FakeGuard guard{{}, [&](const CellBox& b) {
+                        CellGuardVerdict v;
+                        EXPECT_EQ(b.twoNodes, holdsKink(b));
+                        if (holdsKink(b)) {
+                            // The kink's cell: about its width squared.
+                            v.minError = (b.box.u1 - b.box.u0) * (b.box.u1 - b.box.u0) / 8;
+                            v.proven = true;
+                            v.direction = 0;
+                        }
+                        return v;
+                    }};
+    AdaptiveRequest request;
+    request.guard = guard.Fn();
+    request.rough = [&](const CellBox& b) {
+        checked.push_back(b);
+        return holdsKink(b);
+    };
+    const AdaptiveResult r = Integrate("ABS(X-0.3)", kUnitSquare, 1e-8L, request);
+    EXPECT_TRUE(r.converged()) << r.reason;
+    EXPECT_LE(std::fabs(r.value - 0.29L), 1e-8L * 0.29L);
+    std::uint64_t rough = 0;
+    for (const CellBox& b : guard.asked) rough += holdsKink(b);
+    EXPECT_GT(rough, 10u);
+    EXPECT_EQ(r.nodes, 2 * rough + 320 * (guard.asked.size() - rough));
+    // Checked before each evaluation, asked after it: the same cells, in the same order.
+    ASSERT_GE(checked.size(), guard.asked.size());
+    EXPECT_EQ(checked.front().box.u1, guard.asked.front().box.u1);
+}
+
 TEST(AdaptiveGuard, ThrowingGuardEndsTheRun) {
     AdaptiveRequest request;
     request.threads = 2;

@@ -128,6 +128,41 @@ TEST(CellRule, IntegratesTheMonomialsOfItsIndexSetExactly) {
     }
 }
 
+// The two-node rule, what the guard's bounds ask of a rule: its weights are positive
+// and add up to the cell's area (constants exact, |Q| <= the integral of |g|'s bound),
+// and it is symmetric about the cell's middle along u and v (a linear term, and u v
+// about the middle, integrate exactly); its nodes are the pair's. Exact rationals.
+TEST(CellRule, TwoNodeRuleIsSymmetricWithPositiveWeights) {
+    const ParameterBox box{0.25L, 1, -1, -0.5L};
+    const long double cu = (box.u0 + box.u1) / 2, cv = (box.v0 + box.v1) / 2;
+    const long double area = (box.u1 - box.u0) * (box.v1 - box.v0);
+    const std::function<long double(long double, long double)> exact[] = {
+        [](long double, long double) { return 3.0L; },
+        [&](long double u, long double) { return 2 + (u - cu); },
+        [&](long double, long double v) { return 2 - 5 * (v - cv); },
+        [&](long double u, long double v) { return 1 + (u - cu) * (v - cv); },
+    };
+    for (std::size_t k = 0; k < std::size(exact); ++k) {
+        const auto g = Sample(box, exact[k]);
+        const auto e = quadint::adaptive::EstimateTwoNodes(box, g);
+        const long double constant = exact[k](cu, cv);
+        EXPECT_LE(std::fabs(e.value - constant * area), 8 * kUlp * e.magnitude) << k;
+        EXPECT_EQ(e.value, e.lower) << k;
+        EXPECT_EQ(e.errorU + e.errorV + e.tailU + e.tailV, 0) << k;
+    }
+    // Only its two nodes count: the others may hold anything.
+    std::array<long double, kCellNodes> g;
+    g.fill(1e300L);
+    g[NodeIndex(quadint::adaptive::kTwoNodeRow, quadint::adaptive::kMiddleNode)] = 1;
+    g[NodeIndex(kKronrodPoints - 1 - quadint::adaptive::kTwoNodeRow,
+                quadint::adaptive::kMiddleNode)] = -3;
+    const auto e = quadint::adaptive::EstimateTwoNodes(box, g);
+    EXPECT_EQ(e.value, -1 * area);
+    EXPECT_EQ(e.magnitude, 2 * area);
+    // A Gauss row: every node on it is one of the pair's.
+    EXPECT_NE(kGaussKronrod.gaussWeight[quadint::adaptive::kTwoNodeRow], 0);
+}
+
 // Each direction's difference names the direction that is not resolved, and the
 // difference of the pair bounds the combination's error on a smooth function.
 TEST(CellRule, DirectionalDifferencesFollowTheFunction) {

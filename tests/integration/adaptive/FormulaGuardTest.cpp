@@ -40,7 +40,7 @@ AdaptiveResult Guarded(const char* formula, const Corners& p, long double tolera
     AdaptiveRequest request;
     request.relativeTolerance = tolerance;
     request.maxNodes = maxNodes;
-    request.guard = quadint::adaptive::FormulaGuard(tree.root(), '.');
+    quadint::adaptive::GuardWithFormula(request, tree.root(), '.');
     return quadint::adaptive::IntegrateAdaptive(tree.root(), p, request, [](std::uint64_t) {});
 }
 
@@ -83,6 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
              1.000314159265358979323846264338328L, 1'000'000},
         // A kink along the cells: the cells it cuts count their range's bound.
         Case{"Kink", "ABS(X-0.3)", kUnitSquare, 1e-8L, 0.29L, 1'000'000},
+        // The kink's cells take two nodes each, and beside them the smooth ones are not
+        // split for the kink's values at their common side (22,080 evaluations when they
+        // took 320 and were).
+        Case{"KinkBesideSmoothCells", "ABS(X-0.3)*EXP(Y)", kUnitSquare, 1e-10L,
+             0.4983017302531231182544833666922721L, 6'500},
+        // On the side of the first cell's halves (x = 0.5 is u = 0): each half is smooth.
+        Case{"KinkOnACellSide", "ABS(X-0.5)", kUnitSquare, 1e-10L, 0.25L, 1'000},
         Case{"KinkAcross", "ABS(X-Y+0.1)*EXP(X)", kSquare, 1e-6L,
              3.399058923033916950521422270869677L, 0},
         Case{"Step", "(X-0.3)/ABS(X-0.3)", kUnitSquare, 1e-8L, 0.4L, 0},

@@ -155,6 +155,39 @@ INSTANTIATE_TEST_SUITE_P(
         // A constant part that faults faults everywhere.
         FlagCase{"LN(0-1)+X", -1, 1, -1, 1, kUndefined}));
 
+struct SideCase {
+    const char* formula;
+    long double u0, u1;  // across x; v over the whole square
+    unsigned widened, exact;
+};
+
+void PrintTo(const SideCase& c, std::ostream* os) {
+    *os << c.formula << " on [" << static_cast<double>(c.u0) << ", " << static_cast<double>(c.u1)
+        << "]";
+}
+
+class OnASide : public testing::TestWithParam<SideCase> {};
+
+// A kink on a cell's side (x = 0.5 at u = 0 of the unit square) is in the cell for the
+// fixed grid and, where the mapping is exact there, outside it for the adaptive rule;
+// a step or a pole on the side is flagged either way.
+TEST_P(OnASide, IsInTheCellOnlyWhenWidened) {
+    const SideCase& c = GetParam();
+    const Valfxy::OwnedTree tree(c.formula);
+    const CellProgram program = CellProgram::Compile(tree.root());
+    EXPECT_EQ(AnalyseCell(program, kUnit, c.u0, c.u1, -1, 1, Sides::Widened).flags, c.widened);
+    EXPECT_EQ(AnalyseCell(program, kUnit, c.u0, c.u1, -1, 1, Sides::Exact).flags, c.exact);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, OnASide,
+                         testing::Values(SideCase{"ABS(X-0.5)", 0, 0.5L, kKinkU, 0},
+                                         SideCase{"ABS(X-0.5)", -0.5L, 0, kKinkU, 0},
+                                         SideCase{"EXP(ABS(X-0.5))*Y", 0, 1, kKinkU, 0},
+                                         SideCase{"ABS(X-0.5)", -0.25L, 0.25L, kKinkU, kKinkU},
+                                         SideCase{"(X-0.5)/ABS(X-0.5)", 0, 0.5L, kStepU, kStepU},
+                                         SideCase{"LN(X-0.5)", 0, 0.5L, kUnbounded | kUndefined,
+                                                  kUnbounded}));
+
 // Squares of a range holding 0 stay at or above 0, written as X*X or as the same
 // subexpression twice; and the sine's extrema inside the range count.
 TEST(AnalyseCell, SquaresAndSineRanges) {
