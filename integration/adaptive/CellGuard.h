@@ -58,9 +58,9 @@ struct CellGuardVerdict {
 using CellGuardFn = std::function<CellGuardVerdict(const CellBox&)>;
 
 // Asked about each cell before it is evaluated (its value and error not known yet), on
-// the calling thread: whether the guard will find f not smooth over it, and so take its
-// own bound as the cell's error whatever the rule says. Such a cell is integrated by
-// the two-node rule, and the guard's verdict on it must then be a bound by itself.
+// the calling thread: whether the guard will find f not smooth over it (but bounded),
+// and so take its own bound as the cell's error whatever the rule says. Such a cell is integrated
+// by the two-node rule, and the guard's verdict on it must then be a bound by itself.
 using CellRoughFn = std::function<bool(const CellBox&)>;
 
 }  // namespace quadint::adaptive

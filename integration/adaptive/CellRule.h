@@ -80,8 +80,8 @@ struct CellEstimate {
 // The rule on g's values at the cell's nodes (g = f(map(u, v)) x J(u, v)).
 CellEstimate EstimateCell(const ParameterBox& box, std::span<const long double, kCellNodes> g);
 
-// Where the guard finds f not smooth over a cell (a kink, a step, a singularity), its
-// bound is the cell's error whatever a rule says, so the cell takes two of the pair's
+// Where the guard finds f not smooth over a cell (a kink, a step, an unbounded slope),
+// its bound is the cell's error whatever a rule says, so the cell takes two of the pair's
 // own nodes, (u[k], v[m]) and (u[20 - k], v[m]), k = kTwoNodeRow (a Gauss node), m the
 // middle: weights of half the cell's area each, positive and symmetric about the cell's
 // middle along u and v, as the guard's bounds ask of a rule; and no node the pair would

@@ -134,10 +134,14 @@ bool SameCell(const Corners& a, const ParameterBox& b, const Corners& c, const P
            b.v0 == d.v0 && b.v1 == d.v1;
 }
 
+// Kinks, steps and unbounded slopes: their cells count the range's bound alone. Not
+// where f is unbounded: such a cell counts |Q| with its mass, and two nodes next to the
+// singularity would make |Q| far larger than the integral of |g| it stands beside.
 bool Guard::Rough(const CellBox& cell) const {
     if (kept_.size() == kKeep) kept_.pop_front();
     kept_.push_back({cell.quadrilateral, cell.box, Analyse(cell.quadrilateral, cell.box)});
-    return (kept_.back().bounds.flags & (cells::kNotIntegrable | cells::kNotSmooth)) != 0;
+    const unsigned flags = kept_.back().bounds.flags;
+    return (flags & cells::kNotSmooth) && !(flags & cells::kNotIntegrable);
 }
 
 CellBounds Guard::AnalyseOnce(const CellBox& cell) const {

@@ -517,8 +517,8 @@ TEST(Cli, AdaptiveRule) {
                                      "adaptive", "--tol", "1e-10", "1/(X-0.3)"});
     EXPECT_EQ(pole.status, 3);
     EXPECT_EQ(pole.err,
-              "quadint-cli: -2.6525430992867 \u00b1 INF (adaptive, 1 cell); tolerance 2.7E-10 NOT "
-              "reached: f is unbounded near x = 0.3: the integral may not exist (2 nodes)\n");
+              "quadint-cli: -2.37822420904411 \u00b1 INF (adaptive, 1 cell); tolerance 2.4E-10 NOT "
+              "reached: f is unbounded near x = 0.3: the integral may not exist (320 nodes)\n");
 
     ExpectCases({
         {{"--tol", "1e-6", "--max-nodes", "100", "--rule", "adaptive", "x"},

@@ -98,6 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LogAtASide", "LN(X)", kUnitSquare, 1e-10L, -1, 100'000},
         Case{"LogAtACorner", "LN(X*X+Y*Y)", kUnitSquare, 1e-10L,
              -0.7360564926451580713514461869020719898259L, 100'000},
+        // The point on the first cell's cuts: four cells meet at it, and next to it thin
+        // strips whose |Q| (counted with their mass) must come from the pair's nodes.
+        Case{"LogWhereTheCutsMeet", "LN(X*X+Y*Y)", kSquare, 1e-10L,
+             -2.944225970580632285405784747608287959304L, 2'000'000},
         Case{"LogAtAPoint", "LN((X-0.3)*(X-0.3)+(Y-0.6)*(Y-0.6))", kUnitSquare, 1e-10L,
              -1.965736881668413518630288157165657408491L, 300'000},
         Case{"LogAlongALine", "LN(ABS(X-0.7071067811865476))", kUnitSquare, 1e-10L,
