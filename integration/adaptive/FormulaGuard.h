@@ -1,8 +1,9 @@
 // The adaptive rule's guard from the formula itself: each new cell analysed in interval
 // arithmetic with second-order jets (integration/cells/AnalyseCell.h), its estimate
 // trusted only where those bounds back it. For the console and any other caller of
-// IntegrateAdaptive (the Python module): compile once, pass the result as
-// AdaptiveRequest::guard.
+// IntegrateAdaptive (the Python module): GuardWithFormula sets the request's guard and
+// its roughness check. A cell's sides are taken exactly where the mapping rounds
+// nothing there, so that a kink on a side (x = 0.5 on the unit square) is not in it.
 //
 // A cell (area A of the parameter square, g = f J) is trusted when
 // - the bounds prove its error small: the rule's weights w add up to A, so for any c
@@ -35,6 +36,10 @@
 // guard narrows the place down within the cell, and where the flag survives to 2^-24 of
 // the square's side the run stops, the integral may not exist; otherwise the cell is
 // split.
+//
+// A cell the roughness check finds cut by a kink, a step or an unbounded slope (f
+// bounded) takes the two-node rule: its bound is its error whatever a rule says, and
+// that rule's positive weights make the factor (sum |w| / A + 1) / 2 exactly 1.
 //
 // Every cell's least error also covers the rounding of the input: each inexact decimal
 // constant's half ulp (f changes by at most the analysis's delta) and each inexact corner
