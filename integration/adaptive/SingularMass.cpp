@@ -36,13 +36,28 @@ int Unbounded(const std::array<Half, 2>& halves) {
            (halves[1].bounds.flags & cells::kNotIntegrable ? 1 : 0);
 }
 
-// The halves along the direction that leaves fewer of them unbounded (across a side or
-// a line along the cells), else along the longer side (toward a point). The slopes of
-// the argument at fault cannot choose: at a root's 0 both are unbounded.
+// How the levels halve a part.
+enum class Halving {
+    // Along the direction that leaves fewer halves unbounded (across a side or a line
+    // along the cells), else along the longer side. The slopes of the argument at fault
+    // cannot choose: at a root's 0 both are unbounded.
+    FewestUnbounded,
+    // Along the longer side: squares about a point. Where the point lies on a part's side
+    // (on the first cell's cuts), the fewest unbounded halves are ever thinner strips
+    // along it, each adding max |g| x its area, which does not shrink for 1/r.
+    LongerSide,
+};
+
 // False where the box is too thin for halves in 80 bits.
-bool Split(const Analyse& analyse, const ParameterBox& b, int& direction,
+bool Split(const Analyse& analyse, const ParameterBox& b, Halving halving, int& direction,
            std::array<Half, 2>& halves) {
     if (!Halvable(b.u0, b.u1) || !Halvable(b.v0, b.v1)) return false;
+    if (halving == Halving::LongerSide) {
+        direction = b.u1 - b.u0 >= b.v1 - b.v0 ? 0 : 1;
+        const std::array<ParameterBox, 2> h = Halves(b, direction);
+        halves = {Half{h[0], analyse(h[0])}, Half{h[1], analyse(h[1])}};
+        return true;
+    }
     std::array<std::array<Half, 2>, 2> by{};
     for (std::size_t d = 0; d < 2; ++d) {
         const std::array<ParameterBox, 2> h = Halves(b, static_cast<int>(d));
@@ -89,9 +104,11 @@ bool HalvesCanBeBounded(const ParameterBox& b, int direction) {
     return Halvable(lo, lo + (hi - lo) * kDepth) && Halvable(hi - (hi - lo) * kDepth, hi);
 }
 
-std::optional<SingularMass> BoundSingularMass(const Analyse& analyse, const ParameterBox& cell,
-                                              const cells::CellBounds& bounds, bool* tooThin) {
-    if (bounds.flags & cells::kOverflow) return std::nullopt;
+namespace {
+
+std::optional<SingularMass> LevelsOfHalves(const Analyse& analyse, const ParameterBox& cell,
+                                           const cells::CellBounds& bounds, Halving halving,
+                                           bool* tooThin) {
     std::vector<ParameterBox> level{cell};
     std::vector<long double> added;
     long double total = 0;
@@ -103,7 +120,7 @@ std::optional<SingularMass> BoundSingularMass(const Analyse& analyse, const Para
         for (const ParameterBox& part : level) {
             int direction = 0;
             std::array<Half, 2> halves;
-            if (!Split(analyse, part, direction, halves)) {
+            if (!Split(analyse, part, halving, direction, halves)) {
                 // Too thin before the decay could show: undecided, not "no decay".
                 if (tooThin && added.size() < static_cast<std::size_t>(kMinMassLevels))
                     *tooThin = true;
@@ -138,6 +155,22 @@ std::optional<SingularMass> BoundSingularMass(const Analyse& analyse, const Para
         }
         level = std::move(next);
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SingularMass> BoundSingularMass(const Analyse& analyse, const ParameterBox& cell,
+                                              const cells::CellBounds& bounds, bool* tooThin) {
+    if (bounds.flags & cells::kOverflow) return std::nullopt;
+    bool thin = false;
+    if (auto mass = LevelsOfHalves(analyse, cell, bounds, Halving::FewestUnbounded, &thin))
+        return mass;
+    // A point on the cell's side: squares about it may show the decay strips hide.
+    bool squaresThin = false;
+    if (auto mass = LevelsOfHalves(analyse, cell, bounds, Halving::LongerSide, &squaresThin))
+        return mass;
+    if (tooThin) *tooThin = thin;
     return std::nullopt;
 }
 

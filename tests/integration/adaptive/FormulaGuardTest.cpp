@@ -110,6 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
              1.104569499661586796804503264559194876186L, 100'000},
         Case{"InverseDistance", "1/SQRT(X*X+Y*Y)", kUnitSquare, 1e-10L,
              1.762747174039086050465218649959584618056L, 300'000},
+        // Where the first cell's cuts meet: stopped as "may not exist" when the mass was
+        // bounded on strips along the cuts alone.
+        Case{"InverseDistanceWhereTheCutsMeet", "1/SQRT(X*X+Y*Y)", kSquare, 1e-10L,
+             7.050988696156344201860874599838338472225L, 400'000},
         Case{"RemovableZero", "SIN(X)/X", kUnitSquare, 1e-10L,
              0.9460830703671830149413533138231796578123L, 50'000},
         // |t|^-1/2 along a side: the mass of the thinnest cells the guard can judge is

@@ -40,6 +40,11 @@ TEST(SingularMass, BoundsAnIntegrableSingularityWithinAFewTimesItsMass) {
         {"1/SQRT(X+Y)", 1.104569499661586796804503264559195L},
         {"LN(ABS(X-0.7071067811865476))", 1.604721937159285099916106325237940L},
         {"SIN(X)/X", 0.9460830703671830149413533138231797L},
+        // A point on the cell's cuts (the middle of a side, the centre): the halves
+        // that leave fewer parts unbounded are strips along it, whose mass never
+        // shrinks; squares about the point show the decay.
+        {"1/SQRT((X-0.5)*(X-0.5)+Y*Y)", 2.406059125298017237488794567121842L},
+        {"1/SQRT((X-0.5)*(X-0.5)+(Y-0.5)*(Y-0.5))", 3.525494348078172100930437299919169L},
     };
     for (const auto& c : cases) {
         const std::optional<SingularMass> mass = MassOverTheSquare(c.formula);
@@ -50,8 +55,9 @@ TEST(SingularMass, BoundsAnIntegrableSingularityWithinAFewTimesItsMass) {
 }
 
 TEST(SingularMass, NoBoundForPolesOrUndefinedParts) {
-    for (const char* formula : {"1/X", "1/(X-0.3)", "1/((X-0.3)*(X-0.3)+(Y-0.6)*(Y-0.6))",
-                                "1/(X*X)", "LN(X-0.5)", "SQRT(0.5-X)/(X-0.3)"})
+    for (const char* formula :
+         {"1/X", "1/(X-0.3)", "1/((X-0.3)*(X-0.3)+(Y-0.6)*(Y-0.6))", "1/(X*X)", "LN(X-0.5)",
+          "SQRT(0.5-X)/(X-0.3)", "1/((X-0.5)*(X-0.5)+(Y-0.5)*(Y-0.5))"})
         EXPECT_FALSE(MassOverTheSquare(formula).has_value()) << formula;
 }
 
