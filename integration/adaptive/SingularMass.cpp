@@ -44,7 +44,8 @@ enum class Halving {
     FewestUnbounded,
     // Along the longer side: squares about a point. Where the point lies on a part's side
     // (on the first cell's cuts), the fewest unbounded halves are ever thinner strips
-    // along it, each adding max |g| x its area, which does not shrink for 1/r.
+    // along it, each adding max |g| x its area, which does not shrink for 1/r and
+    // shrinks slowly for LN(r), and the run's cells follow the first halving.
     LongerSide,
 };
 
@@ -163,12 +164,12 @@ std::optional<SingularMass> LevelsOfHalves(const Analyse& analyse, const Paramet
 std::optional<SingularMass> BoundSingularMass(const Analyse& analyse, const ParameterBox& cell,
                                               const cells::CellBounds& bounds, bool* tooThin) {
     if (bounds.flags & cells::kOverflow) return std::nullopt;
-    bool thin = false;
-    if (auto mass = LevelsOfHalves(analyse, cell, bounds, Halving::FewestUnbounded, &thin))
-        return mass;
-    // A point on the cell's side: squares about it may show the decay strips hide.
+    // Squares about a point first; a line's parts multiply there, and strips follow it.
     bool squaresThin = false;
     if (auto mass = LevelsOfHalves(analyse, cell, bounds, Halving::LongerSide, &squaresThin))
+        return mass;
+    bool thin = false;
+    if (auto mass = LevelsOfHalves(analyse, cell, bounds, Halving::FewestUnbounded, &thin))
         return mass;
     if (tooThin) *tooThin = thin;
     return std::nullopt;

@@ -2,9 +2,9 @@
 // the rule's values say nothing the cell's error can rest on, yet the integral may well
 // exist: LN(X) or 1/SQRT(X) along a side, 1/r at a point. This bounds the integral of |g|
 // over the cell, g = f J, from the interval analysis alone: the cell is halved again
-// and again, along the direction that leaves fewer halves unbounded (and where that
-// shows no decay, once more along the longer side: squares about a point that lies on
-// the cell's side, where the first way cuts ever thinner strips); each half where g
+// and again along its longer side (squares about a point), and where that shows no
+// decay (a line, whose parts multiply) once more along the direction that leaves fewer
+// halves unbounded (strips along a side or a line along the cells); each half where g
 // has a finite range adds max|g| x its area (a proven bound), each half still unbounded
 // goes on to the next level. What the levels add shrinks geometrically toward an
 // integrable singularity (by 2^(a-1) a level for |t|^-a along a line, toward 1/2 for LN)
