@@ -27,6 +27,7 @@ CellEvidence Combine(const CellEvidence& a, const CellEvidence& b) {
         c.levels[k].spanCount = x.spanCount + y.spanCount;
     }
     c.bound = a.bound + b.bound;
+    c.magnitude = a.magnitude + b.magnitude;
     c.notSmooth = a.notSmooth + b.notSmooth;
     const CellEvidence& rough = a.notSmooth >= b.notSmooth ? a : b;
     c.notSmoothKind = rough.notSmoothKind != CellIssue::None

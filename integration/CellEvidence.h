@@ -60,6 +60,9 @@ struct CellEvidence {
     std::vector<Level> levels;  // [k]: level k, 0 the finest grid
     // A bound on the finest trapezoid value's error from every cell (kNoBound: none).
     long double bound = kNoBound;
+    // A bound on the integral of |f J|, and so on the rule applied to it: what the
+    // rounding of the terms is measured against where they cancel (kNoBound: none).
+    long double magnitude = kNoBound;
     // The part of `bound` from cells where f is not smooth (a kink, a step, a steep part).
     long double notSmooth = 0;
     CellIssue notSmoothKind = CellIssue::None;

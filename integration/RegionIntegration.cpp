@@ -1,5 +1,7 @@
 #include "integration/RegionIntegration.h"
 
+#include <cmath>
+
 #include "formula/Arithmetic.h"
 
 namespace quadint {
@@ -30,7 +32,12 @@ class HalfGauge {
 }  // namespace
 
 ErrorEstimate EstimateRegionError(const RegionIntegral& integral) {
-    return EstimateError(integral.levels, {integral.nodes}, integral.cells);
+    // The fixed grid's loop sums no |f J|: the cells' bound on it stands in, so that a
+    // rounding floor is not measured against a value its terms cancel down to.
+    const long double magnitude = integral.cells.checked && std::isfinite(integral.cells.magnitude)
+                                      ? integral.cells.magnitude
+                                      : 0;
+    return EstimateError(integral.levels, {integral.nodes, magnitude}, integral.cells);
 }
 
 RegionIntegral IntegrateOverRegion(const Corners& p, std::uint64_t XCount, std::uint64_t YCount,

@@ -109,6 +109,7 @@ QuadrilateralCells::Summary QuadrilateralCells::Analyse(long double u0, long dou
     s.guu = b.guu, s.gvv = b.gvv;
     s.muuHolds = b.Muu.has_value(), s.mvvHolds = b.Mvv.has_value();
     s.fMagnitude = Mag(b.f);
+    s.gMagnitude = IsFinite(b.g) ? Mag(b.g) : kInf;
     s.constants = Times(s.area, Times(b.jacobianMax, b.constantsDelta));
     s.slopeU = b.issueSlopeU, s.slopeV = b.issueSlopeV;
     s.crossings = b.crossings, s.crossingU = b.crossingU, s.crossingV = b.crossingV;
@@ -452,6 +453,17 @@ void QuadrilateralCells::Refine(const GridSpec& grid, std::uint64_t evaluations)
     }
 }
 
+// max |g| x area over the block, or its children's sum where that is less.
+long double QuadrilateralCells::MagnitudeAt(std::size_t index) const {
+    const Block& b = blocks_[index];
+    const long double own = Times(b.s.gMagnitude, b.s.area);
+    if (!b.children) return own;
+    long double sum = 0;
+    for (std::int64_t c = b.child; c < b.child + b.children; ++c)
+        sum += MagnitudeAt(static_cast<std::size_t>(c));
+    return std::min(own, sum);
+}
+
 long double QuadrilateralCells::BoundAt(std::size_t index, const GridSpec& grid, int level) const {
     const Block& b = blocks_[index];
     const long double own = BlockBound(b.s, At(grid, level, b));
@@ -542,6 +554,7 @@ CellEvidence QuadrilateralCells::Evidence(const GridSpec& grid) const {
         }
     }
     e.bound = BoundAt(0, grid, 0);
+    e.magnitude = MagnitudeAt(0);
     std::size_t worst = blocks_.size();
     long double worstBound = 0;
     e.notSmooth = NotSmoothAt(0, grid, &worst, &worstBound);

@@ -64,7 +64,8 @@ class QuadrilateralCells {
         long double muuPieces = kInf, mvvPieces = kInf;  // |g_uu|, |g_vv| on each piece
         bool muuHolds = false, mvvHolds = false;         // ... and across the whole block
         long double fMagnitude = kInf;
-        long double constants = kInf;  // area x J x the constants' change of f
+        long double gMagnitude = kInf;  // max |g|
+        long double constants = kInf;   // area x J x the constants' change of f
         long double slopeU = 0, slopeV = 0;
         int crossings = 0;
         long double crossingU = kInf, crossingV = kInf;
@@ -103,6 +104,7 @@ class QuadrilateralCells {
     bool Narrow(std::size_t index, unsigned mask, long double precision, std::uint64_t& budget,
                 Summary* found, long double* point);
     long double BoundAt(std::size_t index, const GridSpec& grid, int level) const;
+    long double MagnitudeAt(std::size_t index) const;
     long double NotSmoothAt(std::size_t index, const GridSpec& grid, std::size_t* worst,
                             long double* worstBound) const;
     long double UnresolvedAt(std::size_t index, const GridSpec& grid, int level, Box* where,

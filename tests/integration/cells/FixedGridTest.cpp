@@ -195,4 +195,20 @@ TEST(FixedGrid, EstimateCoversTheRoundingOfTheConstants) {
     EXPECT_LE(rounded.cells.inputRounding, 1e-18L);
 }
 
+// Terms 10^6 times the value cancel down to it (the rule is exact on a linear f): what
+// their rounding leaves, 6E-15 at 48 x 48, is measured against the cells' bound on the
+// integral of |f J|, not against the value (which bounded only 4.7E-15, and the grid
+// said smooth). Both estimates cover it; at 47 x 47 and 49 x 49 too, without levels.
+TEST(FixedGrid, RoundingOfCancellingTermsIsCovered) {
+    for (std::uint64_t n : {47u, 48u, 49u, 96u}) {
+        const ErrorEstimate e =
+            quadint::EstimateRegionError(Integrate("1+1000000*(X-0.5)", kUnit, n));
+        if (!e.error) continue;
+        EXPECT_LE(std::fabs(e.value - 1), *e.error) << n;
+        if (e.extrapolated) {
+            EXPECT_LE(std::fabs(*e.extrapolated - 1), *e.extrapolatedError) << n;
+        }
+    }
+}
+
 }  // namespace
