@@ -73,6 +73,12 @@ Rule ParseRule(const std::string& text) {
                      text + "'");
 }
 
+Precision ParsePrecision(const std::string& text) {
+    if (text == "extended") return Precision::Extended;
+    if (text == "double") return Precision::Double;
+    throw UsageError("--precision wants 'extended' (80 bits) or 'double', not '" + text + "'");
+}
+
 }  // namespace
 
 Options ParseOptions(std::span<const std::string> args) {
@@ -102,6 +108,8 @@ Options ParseOptions(std::span<const std::string> args) {
             } else if (arg == "--rule") {
                 options.rule = ParseRule(reader.Values(arg, 1, "a value")[0]);
                 options.ruleGiven = true;
+            } else if (arg == "--precision") {
+                options.precision = ParsePrecision(reader.Values(arg, 1, "a value")[0]);
             } else if (arg == "--prove") {
                 options.prove = true;
             } else if (arg == "--max-seconds") {
@@ -134,13 +142,19 @@ Options ParseOptions(std::span<const std::string> args) {
         // A proof chooses its own cells: the grid's options mean nothing to it.
         if (options.maxNodes != kDefaultMaxNodes)
             throw UsageError("--max-nodes goes with --tol, not with --prove (see --max-seconds)");
-        if (options.countsGiven || options.ruleGiven || options.estimate)
-            throw UsageError("--counts, --rule and --estimate do not go with --prove");
+        if (options.countsGiven || options.ruleGiven || options.estimate ||
+            options.precision != Precision::Extended)
+            throw UsageError("--counts, --rule, --estimate and --precision do not go with --prove");
     } else {
         if (!options.tolerance &&
-            (options.absoluteTolerance != 0 || options.maxNodes != kDefaultMaxNodes))
-            throw UsageError("--abs-tol and --max-nodes go with --tol");
+            (options.absoluteTolerance != 0 || options.maxNodes != kDefaultMaxNodes ||
+             options.precision != Precision::Extended))
+            throw UsageError("--abs-tol, --max-nodes and --precision double go with --tol");
         if (options.maxSeconds) throw UsageError("--max-seconds goes with --prove");
+        if (options.rule == Rule::Adaptive && options.precision != Precision::Extended)
+            throw UsageError(
+                "--precision double goes with the grid rules trapezoid and cc: the adaptive "
+                "rule evaluates in 80 bits");
         if (options.rule == Rule::Adaptive && !options.tolerance)
             throw UsageError(
                 "--rule adaptive chooses its own cells until a tolerance is met: it goes "
@@ -218,6 +232,11 @@ Options:
                   evaluated on. --tol without --rule takes cc where the cell analysis
                   finds f smooth and resolved by a 16 x 16 Clenshaw-Curtis grid, and
                   adaptive otherwise; the --estimate line says which and why
+  --precision P   with --tol: extended (default), f evaluated in 80 bits as
+                  everywhere, or double: f evaluated in double precision, many
+                  nodes at once, several times faster; the estimate then adds what
+                  double precision loses on the formula, measured against 80 bits
+                  at nodes spread over B
   --prove         print an interval proven to contain the exact integral, the
                   formula's numbers and the corners taken as the decimals written
                   and PI as pi: "MIDPOINT ± RADIUS [LOWER, UPPER]" (with a decimal

@@ -28,6 +28,7 @@ struct Options {
     std::uint64_t maxNodes = kDefaultMaxNodes;  // --max-nodes M
     Rule rule = Rule::Trapezoid;                // --rule (adaptive needs a tolerance)
     bool ruleGiven = false;                     // --rule was given
+    Precision precision = Precision::Extended;  // --precision (with --tol)
     std::optional<std::string> plotFile;        // --plot FILE
     bool prove = false;                         // --prove: a proven enclosure
     std::optional<double> maxSeconds;           // --max-seconds S (--prove)

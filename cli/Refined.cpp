@@ -62,6 +62,7 @@ Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const Calcul
     request.relativeTolerance = options.tolerance;
     request.absoluteTolerance = options.absoluteTolerance;
     request.maxNodes = options.maxNodes;
+    request.precision = options.precision;
 
     const RefineResult r = Refine(tree, input.corners, request, setGauge);
     Report report;

@@ -80,7 +80,22 @@ std::vector<long double> ComputeWeights(std::uint64_t n) {
     return w;
 }
 
+// cos(m pi / n) for m < 2n, through sin as the points are made: exact at 0 and +-1.
+std::vector<long double> ComputeCosines(std::uint64_t n) {
+    std::vector<long double> cosines(2 * n);
+    const long double pi = std::acos(-1.0L);
+    for (std::uint64_t m = 0; m < 2 * n; ++m)
+        cosines[m] = std::sin(pi * (static_cast<long double>(n) - 2 * static_cast<long double>(m)) /
+                              (2 * static_cast<long double>(n)));
+    return cosines;
+}
+
 }  // namespace
+
+std::vector<long double> ChebyshevCosines(std::uint64_t n) {
+    static RuleCache cosines;
+    return cosines.Get(n, ComputeCosines);
+}
 
 std::vector<long double> ClenshawCurtisPoints(std::uint64_t n) {
     static RuleCache points;

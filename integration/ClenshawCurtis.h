@@ -19,6 +19,8 @@ namespace quadint {
 
 std::vector<long double> ClenshawCurtisPoints(std::uint64_t n);
 std::vector<long double> ClenshawCurtisWeights(std::uint64_t n);
+// cos(m pi / n) for m < 2n, which the Chebyshev coefficients of n + 1 points need.
+std::vector<long double> ChebyshevCosines(std::uint64_t n);
 
 // The tail of the Chebyshev coefficients a_k of one function on the n + 1 points
 // -cos(k pi / n). Even degrees only: an odd T_k integrates to zero, on the rule as on

@@ -67,12 +67,7 @@ ChebyshevTail ChebyshevTailOf(std::span<const long double> values) {
     tail.n = n;
     for (long double v : values) tail.scale = std::max(tail.scale, std::fabs(v));
     if (n < 2) return tail;
-    // cos(m pi / n) for m < 2n, through sin as the points are made: exact at 0 and +-1.
-    std::vector<long double> cosines(2 * n);
-    const long double pi = std::acos(-1.0L);
-    for (std::uint64_t m = 0; m < 2 * n; ++m)
-        cosines[m] = std::sin(pi * (static_cast<long double>(n) - 2 * static_cast<long double>(m)) /
-                              (2 * static_cast<long double>(n)));
+    const std::vector<long double> cosines = ChebyshevCosines(n);
     // a_k = 2/n (v_0 / 2 + sum v_i cos(k i pi / n) + v_n / 2) for even k (halved at k = n),
     // up to the sign (-1)^k that the ascending points give, which is 1.
     const auto coefficient = [&](std::uint64_t k) {

@@ -48,6 +48,9 @@ struct SumRounding {
     long double magnitude = 0;
     // The sums were compensated: the summation adds no error that grows with the terms.
     bool compensated = false;
+    // Each term's error from evaluating f in less than 80 bits, relative to the largest
+    // term (NodeValues::EvaluationError); 0 for the 80-bit evaluation.
+    long double evaluation = 0;
 };
 
 // The trapezoid levels (value[0] the finest) of a composite trapezoid rule.

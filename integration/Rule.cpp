@@ -14,4 +14,8 @@ const char* RuleName(Rule rule) {
     return "trapezoid";
 }
 
+const char* PrecisionName(Precision precision) {
+    return precision == Precision::Double ? "double" : "extended";
+}
+
 }  // namespace quadint

@@ -9,6 +9,13 @@ namespace quadint {
 // rule, which needs a tolerance.
 enum class Rule { Trapezoid, ClenshawCurtis, Adaptive };
 
+// How a tolerance run evaluates f: in 80 bits as everything else does, or in double
+// precision, many points at once (formula/program/DoubleBatch.h), for speed.
+enum class Precision { Extended, Double };
+
+// "extended", "double".
+const char* PrecisionName(Precision precision);
+
 // "trapezoid", "cc", "adaptive".
 const char* RuleName(Rule rule);
 

@@ -104,6 +104,16 @@ std::optional<Rule> ReadRule(py::handle v) {
         py::repr(v).cast<std::string>());
 }
 
+Precision ReadPrecision(py::handle v) {
+    if (PyUnicode_Check(v.ptr())) {
+        const std::string name = Utf8(v);
+        if (name == "extended") return Precision::Extended;
+        if (name == "double") return Precision::Double;
+    }
+    throw py::value_error("precision must be 'extended' (80 bits) or 'double', not " +
+                          py::repr(v).cast<std::string>());
+}
+
 bool ReadFlag(py::handle v, const std::string& what) {
     if (!PyBool_Check(v.ptr()))
         throw py::type_error(what + " must be True or False, not " + TypeName(v));
@@ -163,20 +173,27 @@ Request ReadRequest(py::handle corners, py::handle counts, const Keywords& k) {
     if (!k.tol.is_none()) r.tolerance = ReadPositive(k.tol, "tol", false);
     if (!k.absTol.is_none()) r.absoluteTolerance = ReadPositive(k.absTol, "abs_tol", true);
     if (!k.maxNodes.is_none()) r.maxNodes = ReadWhole(k.maxNodes, "max_nodes", 1, UINT64_MAX);
+    r.precision = ReadPrecision(k.precision);
     r.prove = ReadFlag(k.prove, "prove");
     if (!k.maxSeconds.is_none())
         r.maxSeconds = ReadPositive(k.maxSeconds, "max_seconds", false, "10");
     if (r.prove) {
         // A proof chooses its own cells: the grid's arguments mean nothing to it.
-        if (r.counts || r.rule || !k.maxNodes.is_none())
+        if (r.counts || r.rule || !k.maxNodes.is_none() || r.precision != Precision::Extended)
             throw py::value_error(
-                "counts, rule and max_nodes do not go with prove=True (see max_seconds)");
+                "counts, rule, max_nodes and precision do not go with prove=True (see "
+                "max_seconds)");
         r.cornerTexts = ReadCornerTexts(corners);
         return r;
     }
-    if (!r.tolerance && (!k.absTol.is_none() || !k.maxNodes.is_none()))
-        throw py::value_error("abs_tol and max_nodes go with tol");
+    if (!r.tolerance &&
+        (!k.absTol.is_none() || !k.maxNodes.is_none() || r.precision != Precision::Extended))
+        throw py::value_error("abs_tol, max_nodes and precision='double' go with tol");
     if (r.maxSeconds) throw py::value_error("max_seconds goes with prove=True");
+    if (r.rule == Rule::Adaptive && r.precision != Precision::Extended)
+        throw py::value_error(
+            "precision='double' goes with the grid rules 'trapezoid' and 'cc': the adaptive "
+            "rule evaluates in 80 bits");
     if (r.rule == Rule::Adaptive && !r.tolerance)
         throw py::value_error(
             "rule='adaptive' chooses its own cells until a tolerance is met: it goes with tol");

@@ -12,7 +12,7 @@ namespace quadint::python {
 // The keywords every integrate() takes, as given (None where left out). A keyword is
 // added here, in ReadRequest, and in the argument list of Module.cpp.
 struct Keywords {
-    pybind11::object threads, tol, rule, maxNodes, absTol, prove, maxSeconds;
+    pybind11::object threads, tol, rule, maxNodes, absTol, prove, maxSeconds, precision;
 };
 
 // Four (x, y) points: a sequence of four pairs or a 4 x 2 array. A number is taken as a

@@ -25,7 +25,7 @@ namespace {
 // The keywords after the counts, as the signature lines of the docstrings show them.
 constexpr const char* kKeywords =
     "*, threads=0, tol=None, rule=None, max_nodes=None, abs_tol=None, prove=False, "
-    "max_seconds=None, progress=None";
+    "max_seconds=None, progress=None, precision='extended'";
 
 constexpr const char* kIntegrateDoc =
     R"(The integral of f over the quadrilateral B: a quadint.Result.
@@ -55,6 +55,10 @@ prove: enclose the exact integral in [Result.lower, Result.upper], proven by bal
     max_seconds (default 10). Result.proven says whether the width was met; the
     enclosure holds either way. quadint.NoIntegralError when f is undefined on part
     of B or may be unbounded inside it. Not with counts, rule or max_nodes.
+precision: 'extended' (default): f evaluated in 80 bits, as everywhere; 'double':
+    a tolerance run evaluates f in double precision, many nodes at once, several
+    times faster. The estimate then adds what double precision loses on this
+    formula, measured against 80 bits on the first nodes (which span B).
 progress: a callable taking the fraction done, 0 to 1, called from this thread
     about 20 times a second during a long run and with 1.0 at its end; an exception
     it raises stops the integration and propagates.
@@ -140,15 +144,15 @@ integration or evaluation at a time.)")
             "integrate",
             [](Formula& f, py::handle corners, py::handle counts, py::object threads,
                py::object tol, py::object rule, py::object maxNodes, py::object absTol,
-               py::object prove, py::object maxSeconds, py::object progress) {
-                return IntegrateWith(f, corners, counts,
-                                     {threads, tol, rule, maxNodes, absTol, prove, maxSeconds},
-                                     progress);
+               py::object prove, py::object maxSeconds, py::object progress, py::object precision) {
+                return IntegrateWith(
+                    f, corners, counts,
+                    {threads, tol, rule, maxNodes, absTol, prove, maxSeconds, precision}, progress);
             },
             "corners"_a, "counts"_a = py::none(), py::kw_only(), "threads"_a = 0,
             "tol"_a = py::none(), "rule"_a = py::none(), "max_nodes"_a = py::none(),
             "abs_tol"_a = py::none(), "prove"_a = false, "max_seconds"_a = py::none(),
-            "progress"_a = py::none(),
+            "progress"_a = py::none(), "precision"_a = "extended",
             (std::string("integrate($self, corners, counts=None, ") + kKeywords + ")\n--\n\n" +
              kIntegrateDoc)
                 .c_str())
@@ -176,8 +180,9 @@ message and position, quadint.FloatingPointError for a number beyond the 80-bit 
         "integrate",
         [](py::object formula, py::handle corners, py::handle counts, py::object threads,
            py::object tol, py::object rule, py::object maxNodes, py::object absTol,
-           py::object prove, py::object maxSeconds, py::object progress) {
-            const Keywords keywords{threads, tol, rule, maxNodes, absTol, prove, maxSeconds};
+           py::object prove, py::object maxSeconds, py::object progress, py::object precision) {
+            const Keywords keywords{threads, tol,   rule,       maxNodes,
+                                    absTol,  prove, maxSeconds, precision};
             if (py::isinstance<Formula>(formula))
                 return IntegrateWith(formula.cast<Formula&>(), corners, counts, keywords, progress);
             if (!PyUnicode_Check(formula.ptr()))
@@ -189,7 +194,7 @@ message and position, quadint.FloatingPointError for a number beyond the 80-bit 
         "formula"_a, "corners"_a, "counts"_a = py::none(), py::kw_only(), "threads"_a = 0,
         "tol"_a = py::none(), "rule"_a = py::none(), "max_nodes"_a = py::none(),
         "abs_tol"_a = py::none(), "prove"_a = false, "max_seconds"_a = py::none(),
-        "progress"_a = py::none(),
+        "progress"_a = py::none(), "precision"_a = "extended",
         (std::string("integrate(formula, corners, counts=None, ") + kKeywords + ")\n--\n\n" +
          std::string(kIntegrateDoc)
              .insert(std::string_view(kIntegrateDoc).find("\n\ncorners:") + 2,

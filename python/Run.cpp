@@ -124,6 +124,7 @@ Result Run(Valfxy::ElemDrzewa* tree, const Request& request, const SetGaugeFn& s
     refine.relativeTolerance = request.tolerance;
     refine.absoluteTolerance = request.absoluteTolerance;
     refine.maxNodes = request.maxNodes;
+    refine.precision = request.precision;
     const RefineResult r = Refine(tree, request.corners, refine, setGauge);
     result.value = r.value;
     result.error = r.valueError;

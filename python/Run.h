@@ -31,6 +31,7 @@ struct Request {
     std::optional<long double> tolerance;                // relative; none: one grid
     long double absoluteTolerance = 0;
     std::uint64_t maxNodes = kDefaultMaxNodes;
+    Precision precision = Precision::Extended;  // how a tolerance run evaluates f
     // A proof: the corners as exact decimal texts ('.'), and its budget.
     bool prove = false;
     FieldTexts cornerTexts;

@@ -177,7 +177,8 @@ constexpr std::optional<Op> PushingLoad(Op op) {
 #define VALFXY_CASE_LOAD(name, expr) \
     case Op::name:                   \
         return Op::Push##name;       \
-    case Op::Push##name:
+    case Op::Push##name:             \
+        return std::nullopt;
 #define VALFXY_CASE(name, expr) case Op::name:
     switch (op) {
         VALFXY_LOAD_OPS(VALFXY_CASE_LOAD)

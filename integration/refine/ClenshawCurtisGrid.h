@@ -21,8 +21,12 @@ namespace quadint::refine {
 // the old nodes change when the counts double.
 class ClenshawCurtisGrid {
   public:
-    ClenshawCurtisGrid(const Corners& p, std::uint64_t XCount, std::uint64_t YCount)
-        : p_(p), X_(XCount), Y_(YCount) {}
+    // `compensated`: the rule's sums compensated, as the 80-bit values deserve; without,
+    // plain 80-bit sums, whose error is still far below that of double values.
+    ClenshawCurtisGrid(const Corners& p, std::uint64_t XCount, std::uint64_t YCount,
+                       bool compensated = true)
+        : p_(p), X_(XCount), Y_(YCount), compensated_(compensated) {}
+    bool Compensated() const { return compensated_; }
 
     static long double NodesOf(std::uint64_t X, std::uint64_t Y) {
         return TrapezoidGrid::NodesOf(X, Y);
@@ -78,18 +82,30 @@ class ClenshawCurtisGrid {
 
     std::vector<long double> LevelValues() const {
         std::vector<long double> t(LevelIndex(LevelCount(X_, Y_)));
-        for (std::size_t k = 0; k < t.size(); ++k) t[k] = Sum(k, false);
+        for (std::size_t k = 0; k < t.size(); ++k)
+            t[k] = compensated_ ? Sum<CompensatedSum>(k, false) : Sum<PlainSum>(k, false);
         return t;
     }
-    long double Magnitude() const { return Sum(0, true); }
+    long double Magnitude() const {
+        return compensated_ ? Sum<CompensatedSum>(0, true) : Sum<PlainSum>(0, true);
+    }
 
     // The Chebyshev tails of the values summed by the rule over eta (a function of xi)
     // and over xi (a function of eta): the rule's error in each direction is that of
     // integrating these.
     void AddTails(std::vector<ChebyshevTail>& tails) const {
+        if (compensated_)
+            AddTailsWith<CompensatedSum>(tails);
+        else
+            AddTailsWith<PlainSum>(tails);
+    }
+
+  private:
+    template <class Summed>
+    void AddTailsWith(std::vector<ChebyshevTail>& tails) const {
         const std::vector<long double> wx = ClenshawCurtisWeights(X_);
         const std::vector<long double> wy = ClenshawCurtisWeights(Y_);
-        std::vector<CompensatedSum> alongXi(X_ + 1), alongEta(Y_ + 1);
+        std::vector<Summed> alongXi(X_ + 1), alongEta(Y_ + 1);
         for (std::uint64_t i = 0; i <= X_; ++i) {
             const long double* line = &g_[i * (Y_ + 1)];
             for (std::uint64_t j = 0; j <= Y_; ++j) {
@@ -101,20 +117,21 @@ class ClenshawCurtisGrid {
         tails.push_back(TailOf(alongEta));
     }
 
-  private:
-    static ChebyshevTail TailOf(const std::vector<CompensatedSum>& sums) {
+    template <class Summed>
+    static ChebyshevTail TailOf(const std::vector<Summed>& sums) {
         std::vector<long double> values(sums.size());
         for (std::size_t k = 0; k < sums.size(); ++k) values[k] = sums[k].Value();
         return ChebyshevTailOf(values);
     }
 
     // The rule with the counts halved k times, on f J or (absolute) on |f J|.
+    template <class Summed>
     long double Sum(std::size_t k, bool absolute) const {
         const std::vector<long double> wx = ClenshawCurtisWeights(X_ >> k);
         const std::vector<long double> wy = ClenshawCurtisWeights(Y_ >> k);
-        CompensatedSum total;
+        Summed total;
         for (std::uint64_t i = 0; i < wx.size(); ++i) {
-            CompensatedSum row;
+            Summed row;
             const long double* line = &g_[(i << k) * (Y_ + 1)];
             for (std::uint64_t j = 0; j < wy.size(); ++j)
                 row.Add(wy[j] * (absolute ? std::fabs(line[j << k]) : line[j << k]));
@@ -136,6 +153,7 @@ class ClenshawCurtisGrid {
 
     Corners p_;
     std::uint64_t X_, Y_;
+    bool compensated_;
     std::vector<long double> g_;  // (X + 1) x (Y + 1), row i at i (Y + 1)
 };
 

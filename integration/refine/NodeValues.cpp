@@ -1,5 +1,6 @@
 #include "integration/refine/NodeValues.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -33,13 +34,78 @@ void RowFast(const Valfxy::Program& program, long double* spill, const Corners& 
 
 }  // namespace
 
-NodeValues::NodeValues(Valfxy::ElemDrzewa* tree) : tree_(tree), program_(Valfxy::Flatten(tree)) {
+NodeValues::NodeValues(Valfxy::ElemDrzewa* tree, Precision precision)
+    : tree_(tree), program_(Valfxy::Flatten(tree)) {
     if (program_) spill_.resize(program_->spillDepth + 1);
+    if (program_ && precision == Precision::Double)
+        batch_ = std::make_unique<Valfxy::DoubleBatch>(*program_);
+}
+
+NodeValues::~NodeValues() = default;
+NodeValues::NodeValues(NodeValues&&) noexcept = default;
+
+long double NodeValues::EvaluationError() const {
+    if (!batch_) return 0;
+    constexpr long double kDoubleRoundoff = 0x1p-53L;
+    const long double measured = largestValue_ > 0 ? largestDifference_ / largestValue_ : 0;
+    return std::max(measured, kDoubleRoundoff);
 }
 
 void NodeValues::Row(const Corners& p, long double xi, std::span<const long double> etas,
                      std::span<long double> out) {
     evaluated_ += etas.size();
+    if (batch_)
+        RowDouble(p, xi, etas, out);
+    else
+        RowExtended(p, xi, etas, out);
+}
+
+// The mapping and the Jacobian as RowFast has them, in doubles; a batch that faults is
+// computed again in 80 bits.
+void NodeValues::RowDouble(const Corners& p, long double xi, std::span<const long double> etas,
+                           std::span<long double> out) {
+    constexpr std::size_t kWidth = Valfxy::DoubleBatch::kWidth;
+    const double x1 = static_cast<double>(p.x1), x2 = static_cast<double>(p.x2),
+                 x3 = static_cast<double>(p.x3), x4 = static_cast<double>(p.x4);
+    const double y1 = static_cast<double>(p.y1), y2 = static_cast<double>(p.y2),
+                 y3 = static_cast<double>(p.y3), y4 = static_cast<double>(p.y4);
+    const double mxi = 1 - static_cast<double>(xi), pxi = 1 + static_cast<double>(xi);
+    const double b = mxi * (y4 - y1) + pxi * (y3 - y2);
+    const double d = mxi * (x4 - x1) + pxi * (x3 - x2);
+    double xs[kWidth], ys[kWidth], jacobians[kWidth], values[kWidth];
+    for (std::size_t from = 0; from < etas.size(); from += kWidth) {
+        const std::size_t n = std::min(kWidth, etas.size() - from);
+        for (std::size_t k = 0; k < n; ++k) {
+            const double eta = static_cast<double>(etas[from + k]);
+            const double meta = 1 - eta, peta = 1 + eta;
+            const double n1 = mxi * meta, n2 = pxi * meta, n3 = pxi * peta, n4 = mxi * peta;
+            xs[k] = (x1 * n1 + x2 * n2 + x3 * n3 + x4 * n4) * 0.25;
+            ys[k] = (y1 * n1 + y2 * n2 + y3 * n3 + y4 * n4) * 0.25;
+            const double a = meta * (x2 - x1) + peta * (x3 - x4);
+            const double c = meta * (y2 - y1) + peta * (y3 - y4);
+            jacobians[k] = std::fabs(a * b - c * d) / 16;
+        }
+        const std::span<const long double> part = etas.subspan(from, n);
+        const std::span<long double> into = out.subspan(from, n);
+        if (!batch_->Run(xs, ys, n, values)) {
+            RowExtended(p, xi, part, into);
+            continue;
+        }
+        for (std::size_t k = 0; k < n; ++k) into[k] = values[k] * jacobians[k];
+        // Every kSampleStride-th point, until kSampled of them: spread over the first grid.
+        for (std::size_t k = 0; k < n && sampled_ < kSampled; ++k) {
+            if (doubleEvaluated_++ % kSampleStride != 0) continue;
+            long double extended = 0;
+            RowExtended(p, xi, part.subspan(k, 1), {&extended, 1});
+            largestDifference_ = std::max(largestDifference_, std::fabs(into[k] - extended));
+            largestValue_ = std::max(largestValue_, std::fabs(extended));
+            ++sampled_;
+        }
+    }
+}
+
+void NodeValues::RowExtended(const Corners& p, long double xi, std::span<const long double> etas,
+                             std::span<long double> out) {
     if (program_) {
         std::feclearexcept(kFaultFlags);
         if (program_->callsLibrary)

@@ -2,22 +2,33 @@
 // that choose their own nodes. The formula runs flattened and unchecked; a batch that
 // raises a sticky fault flag is computed again with the checked operations (NodeTerm,
 // ValFun), which raise the error the plain algorithm raises at that point.
+//
+// With Precision::Double the points go through the double-precision batch first, and
+// only a batch that faults there is computed again in 80 bits. How much double
+// precision loses on this formula is measured, not assumed: kSampled points of the first
+// grid, which spans B (every kSampleStride-th), are computed both ways, and
+// EvaluationError() is the largest difference relative to the largest value.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "formula/Valfxy.h"
+#include "formula/program/DoubleBatch.h"
 #include "formula/program/Program.h"
 #include "integration/Integration.h"
+#include "integration/Rule.h"
 
 namespace quadint::refine {
 
 class NodeValues {
   public:
-    explicit NodeValues(Valfxy::ElemDrzewa* tree);
+    explicit NodeValues(Valfxy::ElemDrzewa* tree, Precision precision = Precision::Extended);
+    ~NodeValues();
+    NodeValues(NodeValues&&) noexcept;
 
     // out[k] = f(map(xi, etas[k])) x J(xi, etas[k]) on the quadrilateral p. Raises the
     // evaluator's error at the first point that faults.
@@ -27,14 +38,27 @@ class NodeValues {
     // Points evaluated so far (a checked redo counts once).
     std::uint64_t Evaluated() const { return evaluated_; }
 
+    // The largest |double value - 80-bit value| over the sampled points relative to the
+    // largest |80-bit value| there, at least double's unit roundoff; 0 in 80 bits.
+    long double EvaluationError() const;
+
+    static constexpr std::uint64_t kSampled = 32, kSampleStride = 11;
+
   private:
+    void RowExtended(const Corners& p, long double xi, std::span<const long double> etas,
+                     std::span<long double> out);
+    void RowDouble(const Corners& p, long double xi, std::span<const long double> etas,
+                   std::span<long double> out);
     void RowChecked(const Corners& p, long double xi, std::span<const long double> etas,
                     std::span<long double> out) const;
 
     Valfxy::ElemDrzewa* tree_;
     std::optional<Valfxy::Program> program_;
     std::vector<long double> spill_;
+    std::unique_ptr<Valfxy::DoubleBatch> batch_;  // Precision::Double only
     std::uint64_t evaluated_ = 0;
+    std::uint64_t sampled_ = 0, doubleEvaluated_ = 0;
+    long double largestDifference_ = 0, largestValue_ = 0;
 };
 
 // Adds terms without losing their low bits: compensated summation in Neumaier's form
@@ -59,6 +83,15 @@ struct CompensatedSum {
         Add(other.carry);
     }
     long double Value() const { return sum + carry; }
+};
+
+// A plain sum with CompensatedSum's interface.
+struct PlainSum {
+    long double sum = 0;
+
+    void Add(long double x) { sum += x; }
+    void Add(const PlainSum& other) { sum += other.sum; }
+    long double Value() const { return sum; }
 };
 
 }  // namespace quadint::refine

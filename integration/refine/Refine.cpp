@@ -117,13 +117,20 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
                                   " evaluations, more than the " + Count(request.maxNodes) +
                                   " allowed");
 
-    NodeValues values(tree);
+    NodeValues values(tree, request.precision);
     const cells::CellProgram program = cells::CellProgram::Compile(tree);
     std::vector<cells::QuadrilateralCells> cellsOf;
     for (const Corners& q : quadrilaterals) cellsOf.emplace_back(program, q);
     Progress progress(setGauge);
     std::vector<Grid> grids;
-    for (const Corners& q : quadrilaterals) grids.emplace_back(q, request.XCount, request.YCount);
+    // Double values need no compensated sums: their own error is far larger.
+    const bool compensated = request.precision == Precision::Extended;
+    for (const Corners& q : quadrilaterals) {
+        if constexpr (Grid::kClenshawCurtis)
+            grids.emplace_back(q, request.XCount, request.YCount, compensated);
+        else
+            grids.emplace_back(q, request.XCount, request.YCount);
+    }
     progress.Add(first * parts);
     for (Grid& g : grids) g.Start(values, progress);
     long double nodes = first * parts;
@@ -135,7 +142,7 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
         result.levels = SumLevels(grids, magnitude);
         const Grid& grid = grids[0];  // every quadrilateral's grid has the same counts
         const SumRounding rounding{static_cast<std::uint64_t>(grid.Nodes() * parts), magnitude,
-                                   true};
+                                   grid.Compensated(), values.EvaluationError()};
         const CellEvidence evidence = CheckCells(
             cellsOf, {grid.XCount(), grid.YCount(), result.levels.count, Grid::kClenshawCurtis},
             values.Evaluated());

@@ -31,6 +31,7 @@ struct RefineRequest {
     std::optional<long double> relativeTolerance;  // none: the one grid of the counts
     long double absoluteTolerance = 0;
     std::uint64_t maxNodes = kDefaultMaxNodes;  // evaluations a tolerance run may make
+    Precision precision = Precision::Extended;  // how f is evaluated
 };
 
 // Why a run ended.

@@ -20,6 +20,7 @@ class TrapezoidGrid {
   public:
     TrapezoidGrid(const Corners& p, std::uint64_t XCount, std::uint64_t YCount)
         : p_(p), X_(XCount), Y_(YCount), byDepth_(LevelIndex(LevelCount(XCount, YCount))) {}
+    bool Compensated() const { return true; }  // the levels' sums always are
 
     static long double NodesOf(std::uint64_t X, std::uint64_t Y) {
         return (static_cast<long double>(X) + 1) * (static_cast<long double>(Y) + 1);

@@ -145,6 +145,7 @@ class Formula:
         prove: bool = False,
         max_seconds: float | None = None,
         progress: Callable[[float], object] | None = None,
+        precision: Literal["extended", "double"] = "extended",
     ) -> Result: ...
 
 def compile(formula: str) -> Formula: ...
@@ -162,4 +163,5 @@ def integrate(
     prove: bool = False,
     max_seconds: float | None = None,
     progress: Callable[[float], object] | None = None,
+    precision: Literal["extended", "double"] = "extended",
 ) -> Result: ...

@@ -226,6 +226,15 @@ TEST(Flatten, FusesOperandsAndFoldsConstants) {
     }
 }
 
+// A pushing load has no pushing twin: it once answered with the next load's.
+TEST(PushingLoad, GivesTheTwinOfAPlainLoadOnly) {
+    EXPECT_EQ(Valfxy::PushingLoad(Op::LoadY), Op::PushLoadY);
+    EXPECT_EQ(Valfxy::PushingLoad(Op::SubKX), Op::PushSubKX);
+    EXPECT_EQ(Valfxy::PushingLoad(Op::PushLoadY), std::nullopt);
+    EXPECT_EQ(Valfxy::PushingLoad(Op::PushSubKX), std::nullopt);
+    EXPECT_EQ(Valfxy::PushingLoad(Op::PopAdd), std::nullopt);
+}
+
 TEST(Flatten, SpillsWhatTheRegistersCannotHold) {
     Formula small(Balanced(1));
     EXPECT_EQ(Valfxy::Flatten(small.root())->spillDepth, 0u);

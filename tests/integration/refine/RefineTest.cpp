@@ -254,11 +254,17 @@ TEST_P(Fault, RaisesThePlainAlgorithmsError) {
     const FaultCase& c = GetParam();
     for (Rule rule : {Rule::Trapezoid, Rule::ClenshawCurtis}) {
         if (c.trapezoidOnly && rule == Rule::ClenshawCurtis) continue;
-        try {
-            RefineFormula(c.formula, kSquare, Tolerance(rule, 1e-12L));
-            FAIL() << c.formula << ": no error";
-        } catch (const platform::EMathError& e) {
-            EXPECT_EQ(e.Message(), c.message) << c.formula;
+        // In double precision too: the batch that faults is computed again in 80 bits.
+        for (quadint::Precision precision :
+             {quadint::Precision::Extended, quadint::Precision::Double}) {
+            RefineRequest request = Tolerance(rule, 1e-12L);
+            request.precision = precision;
+            try {
+                RefineFormula(c.formula, kSquare, request);
+                FAIL() << c.formula << ": no error";
+            } catch (const platform::EMathError& e) {
+                EXPECT_EQ(e.Message(), c.message) << c.formula;
+            }
         }
     }
 }
@@ -271,6 +277,53 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"EXP(100000*X)", "Floating point overflow"},
                     // Only the second grid (32 x 32) has a node at x = 0.5625.
                     FaultCase{"1/(X-0.5625)+EXP(X)", "Floating point division by zero", true}));
+
+struct DoubleCase {
+    const char* formula;
+    const Corners* corners;
+    long double exact;  // the integral (mpmath, 30 digits, or exact)
+    long double tolerance;
+    bool reached;
+};
+
+void PrintTo(const DoubleCase& c, std::ostream* os) {
+    *os << c.formula;
+}
+
+class DoublePrecision : public testing::TestWithParam<DoubleCase> {};
+
+// Evaluated in double precision, a run reaches what double precision allows and says so
+// truly; where f cancels, the measured loss keeps it from claiming what it lost.
+TEST_P(DoublePrecision, ClaimsOnlyWhatItReaches) {
+    const DoubleCase& c = GetParam();
+    for (Rule rule : {Rule::Trapezoid, Rule::ClenshawCurtis}) {
+        RefineRequest request = Tolerance(rule, c.tolerance);
+        request.precision = quadint::Precision::Double;
+        request.maxNodes = 5'000'000;
+        const RefineResult r = RefineFormula(c.formula, *c.corners, request);
+        ASSERT_TRUE(r.valueError) << c.formula;
+        EXPECT_EQ(r.converged(), c.reached) << c.formula << " " << quadint::RuleName(rule);
+        EXPECT_LE(std::fabs(r.value - c.exact), *r.valueError) << c.formula;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refine, DoublePrecision,
+    testing::Values(DoubleCase{"EXP(-X*X-Y*Y)", &kSquare, kGaussSquare, 1e-10L, true},
+                    DoubleCase{"SIN(X)*SIN(X)+COS(X)*COS(X)", &kSquare, 4, 1e-12L, true},
+                    // x rounded to steps of 2^-19 in double: an error near 1e-6.
+                    DoubleCase{"(X+10000000000000)-10000000000000", &kSquare, 0, 1e-10L, false}));
+
+TEST(Refine, DoublePrecisionMeasuresItsLoss) {
+    RefineRequest request = Tolerance(Rule::ClenshawCurtis, 1e-10L);
+    const RefineResult extended = RefineFormula("EXP(-X*X-Y*Y)", kSquare, request);
+    request.precision = quadint::Precision::Double;
+    const RefineResult fast = RefineFormula("EXP(-X*X-Y*Y)", kSquare, request);
+    // The same grids, the same nodes; the estimate a little wider for the rounding.
+    EXPECT_EQ(fast.nodes, extended.nodes);
+    EXPECT_NEAR(static_cast<double>(fast.value), static_cast<double>(extended.value), 1e-14);
+    EXPECT_GT(*fast.valueError, *extended.valueError);
+}
 
 TEST(Refine, CountOfZeroIsTheDivisionByZero) {
     RefineRequest request;
