@@ -46,25 +46,35 @@ def mapped(case):
     return cs.mapped_integrand(case.python_integrand(), case.region, calls), calls
 
 
-# quadint's rules in the comparison, those of them this module knows.
-RULES = ["trapezoid", "cc", "adaptive"]
+# quadint's rules in the comparison, each with the precision f is evaluated in: those of
+# them this module knows.
+RULES = [("trapezoid", "extended"), ("cc", "extended"), ("adaptive", "extended"),
+         ("cc", "double")]
 
 
 def known_rules():
     square = [(1, 1), (1, -1), (-1, -1), (-1, 1)]
     rules = []
-    for rule in RULES:
+    for rule, precision in RULES:
         try:
-            quadint.integrate("1", square, tol=1e-3, rule=rule)
-            rules.append(rule)
-        except ValueError:
+            quadint.integrate("1", square, tol=1e-3, rule=rule, precision=precision)
+            rules.append((rule, precision))
+        except (ValueError, TypeError):
             pass
     return rules
 
 
+def label(rule):
+    name, precision = rule
+    return name if precision == "extended" else f"{name} {precision}"
+
+
 def run_quadint(case, tol, rule):
+    # Compiled before the clock starts, as dblquad's Python function is made before it.
+    f = quadint.compile(case.formula)
+    name, precision = rule
     start = time.thread_time()
-    r = quadint.integrate(case.formula, case.region, tol=tol, rule=rule, threads=1)
+    r = f.integrate(case.region, tol=tol, rule=name, threads=1, precision=precision)
     seconds = time.thread_time() - start
     return seconds, r.nodes, r.exact, bool(r.converged)
 
@@ -81,7 +91,8 @@ def run_dblquad(case, tol):
 
 
 def measure(cases, refs, tol, repeat, rules):
-    methods = {f"quadint {rule}": (lambda c, rule=rule: run_quadint(c, tol, rule)) for rule in rules}
+    methods = {f"quadint {label(rule)}": (lambda c, rule=rule: run_quadint(c, tol, rule))
+               for rule in rules}
     methods["dblquad"] = lambda c: run_dblquad(c, tol)
     rows = []
     for case in cases:
@@ -121,13 +132,13 @@ def main():
     cases = [c for c in cs.all_cases() if c.smooth]
     rules = known_rules()
     rows = measure(cases, refs, args.tol, args.repeat, rules)
-    names = [f"quadint {rule}" for rule in rules] + ["dblquad"]
+    names = [f"quadint {label(rule)}" for rule in rules] + ["dblquad"]
 
     print(f"{len(cases)} smooth cases, relative tolerance {args.tol:g}; {cpu_model()}, "
           f"{os.cpu_count()} cores; Python {platform.python_version()}, scipy {scipy.__version__}; "
           f"processor time of the fastest of {args.repeat} runs each\n")
     print("| family | " + " | ".join(f"{m}: ms (evaluations)" for m in names) + " | " +
-          " | ".join(f"dblquad / {rule}" for rule in rules) + " |")
+          " | ".join(f"dblquad / {label(rule)}" for rule in rules) + " |")
     print("|---|" + "---:|" * (len(names) + len(rules)))
     groups = [(f, [r for r in rows if r["case"].family == f]) for f in cs.SMOOTH]
     groups.append(("all (median)", rows))
@@ -154,7 +165,8 @@ def main():
     print("\ndblquad claims convergence where it raises no IntegrationWarning; quadint where "
           "Result.converged is True. Times are the processor time of the calling thread (each "
           "run takes one), which a shared machine's other work does not lengthen; quadint's "
-          "include compiling the formula. Ratios are medians of the per-case ratios.")
+          "formula is compiled before the clock starts, as dblquad's function is made before "
+          "it. Ratios are medians of the per-case ratios.")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,9 @@
 
 #include "formula/Arithmetic.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 #if QUADINT_HAVE_MVEC
 #include <emmintrin.h>
 
@@ -24,6 +27,27 @@ namespace Valfxy {
 namespace {
 
 constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW;
+
+// The double operations and the vector library raise their flags in the SSE status
+// register alone: clearing and reading it there costs a fraction of what feclearexcept
+// and fetestexcept cost, which go through the x87 environment as well.
+#if defined(__SSE2__)
+constexpr unsigned kSseFaultFlags =
+    _MM_EXCEPT_INVALID | _MM_EXCEPT_DIV_ZERO | _MM_EXCEPT_OVERFLOW | _MM_EXCEPT_UNDERFLOW;
+void ClearFaults() {
+    _mm_setcsr(_mm_getcsr() & ~kSseFaultFlags);
+}
+bool Faulted() {
+    return (_mm_getcsr() & kSseFaultFlags) != 0;
+}
+#else
+void ClearFaults() {
+    std::feclearexcept(kFaultFlags);
+}
+bool Faulted() {
+    return std::fetestexcept(kFaultFlags) != 0;
+}
+#endif
 
 enum class Function { Exp, Log, Atan, Sin, Cos };
 
@@ -147,7 +171,7 @@ bool DoubleBatch::Run(const double* xs, const double* ys, std::size_t count, dou
     const double* __restrict xp = x_.data();
     const double* __restrict yp = y_.data();
 
-    std::feclearexcept(kFaultFlags);
+    ClearFaults();
     std::size_t depth = 0;
     double* const base = buffers_.data();
     for (const Step& step : code_) {
@@ -228,7 +252,7 @@ bool DoubleBatch::Run(const double* xs, const double* ys, std::size_t count, dou
         out[k] = result[k];
         finite = finite && std::isfinite(result[k]);
     }
-    return finite && !std::fetestexcept(kFaultFlags);
+    return finite && !Faulted();
 }
 
 }  // namespace Valfxy

@@ -187,13 +187,23 @@ std::size_t QuadrilateralCells::Around(std::size_t index, long double h, bool al
 // The curvature it is set against comes from the same blocks, so that neither side of
 // nu is the looser.
 Interval QuadrilateralCells::Slope(std::size_t index, bool alongU) const {
+    return ChildrenHull(index, alongU ? 0 : 1);
+}
+
+// which: 0, 1 the slope along u, v; 2, 3 the curvature along u, v.
+Interval QuadrilateralCells::ChildrenHull(std::size_t index, int which) const {
     const Block& b = blocks_[index];
-    const Interval own = alongU ? b.s.gu : b.s.gv;
+    const Interval own = which == 0 ? b.s.gu : which == 1 ? b.s.gv : which == 2 ? b.s.guu : b.s.gvv;
     if (!b.children) return own;
+    const auto bit = static_cast<std::uint8_t>(1u << which);
+    if (b.hullsKnown & bit) return b.hulls[static_cast<std::size_t>(which)];
     Interval hull{kInf, -kInf};
     for (std::int64_t c = b.child; c < b.child + b.children; ++c)
-        hull = Hull(hull, Slope(static_cast<std::size_t>(c), alongU));
-    return Intersect(own, hull);
+        hull = Hull(hull, ChildrenHull(static_cast<std::size_t>(c), which));
+    const Interval result = Intersect(own, hull);
+    b.hulls[static_cast<std::size_t>(which)] = result;
+    b.hullsKnown |= bit;
+    return result;
 }
 
 long double QuadrilateralCells::BlockBound(const Summary& s, const Spacing& h) {
@@ -252,13 +262,7 @@ void QuadrilateralCells::NuOf(std::size_t index, const Spacing& h, long double* 
 // g's curvature along u (v) over the block, from its smallest blocks where it was cut
 // (as Slope).
 Interval QuadrilateralCells::Curvature(std::size_t index, bool alongU) const {
-    const Block& b = blocks_[index];
-    const Interval own = alongU ? b.s.guu : b.s.gvv;
-    if (!b.children) return own;
-    Interval hull{kInf, -kInf};
-    for (std::int64_t c = b.child; c < b.child + b.children; ++c)
-        hull = Hull(hull, Curvature(static_cast<std::size_t>(c), alongU));
-    return Intersect(own, hull);
+    return ChildrenHull(index, alongU ? 2 : 3);
 }
 
 bool QuadrilateralCells::Resolves(std::size_t index, const Spacing& h, long double* nu) const {
@@ -336,6 +340,9 @@ void QuadrilateralCells::Split(std::size_t index, bool alongU, bool alongV) {
         }
     blocks_[index].child = first;
     blocks_[index].children = static_cast<int>(us.size() * vs.size());
+    for (std::int64_t at = static_cast<std::int64_t>(index); at >= 0;
+         at = blocks_[static_cast<std::size_t>(at)].parent)
+        blocks_[static_cast<std::size_t>(at)].hullsKnown = 0;
 }
 
 // Cuts a block in halves, keeping a half that still raises one of the `mask` flags,

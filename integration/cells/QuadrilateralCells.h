@@ -23,6 +23,7 @@
 // largest among the cells that do not resolve f at a level or are not smooth.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +81,11 @@ class QuadrilateralCells {
         int children = 0;
         bool spurious = false;  // its kNotIntegrable flag did not survive narrowing down
         Summary s;
+        // Slope and Curvature of the block, along u and along v, once computed: the
+        // priorities ask for the same ancestors' hulls again and again. A split clears
+        // them on the block and its ancestors, whose hulls it may narrow.
+        mutable std::array<Interval, 4> hulls{};
+        mutable std::uint8_t hullsKnown = 0;  // bit k: hulls[k] holds
     };
     struct Spacing {
         long double u, v;
@@ -95,6 +101,7 @@ class QuadrilateralCells {
     std::size_t Around(std::size_t index, long double h, bool alongU) const;
     Interval Slope(std::size_t index, bool alongU) const;
     Interval Curvature(std::size_t index, bool alongU) const;
+    Interval ChildrenHull(std::size_t index, int which) const;
     static long double BlockBound(const Summary& s, const Spacing& h);
     void NuOf(std::size_t index, const Spacing& h, long double* nuU, long double* nuV) const;
     bool Resolves(std::size_t index, const Spacing& h, long double* nu = nullptr) const;

@@ -93,14 +93,20 @@ void NodeValues::RowDouble(const Corners& p, long double xi, std::span<const lon
         }
         for (std::size_t k = 0; k < n; ++k) into[k] = values[k] * jacobians[k];
         // Every kSampleStride-th point, until kSampled of them: spread over the first grid.
-        for (std::size_t k = 0; k < n && sampled_ < kSampled; ++k) {
-            if (doubleEvaluated_++ % kSampleStride != 0) continue;
-            long double extended = 0;
-            RowExtended(p, xi, part.subspan(k, 1), {&extended, 1});
-            largestDifference_ = std::max(largestDifference_, std::fabs(into[k] - extended));
-            largestValue_ = std::max(largestValue_, std::fabs(extended));
-            ++sampled_;
+        long double sampleEtas[kWidth], sampled[kWidth];
+        std::size_t at[kWidth], count = 0;
+        for (std::size_t k = 0; k < n && sampled_ + count < kSampled; ++k)
+            if (doubleEvaluated_++ % kSampleStride == 0) {
+                at[count] = k;
+                sampleEtas[count++] = part[k];
+            }
+        if (count == 0) continue;
+        RowExtended(p, xi, {sampleEtas, count}, {sampled, count});
+        for (std::size_t s = 0; s < count; ++s) {
+            largestDifference_ = std::max(largestDifference_, std::fabs(into[at[s]] - sampled[s]));
+            largestValue_ = std::max(largestValue_, std::fabs(sampled[s]));
         }
+        sampled_ += count;
     }
 }
 

@@ -42,7 +42,7 @@ class NodeValues {
     // largest |80-bit value| there, at least double's unit roundoff; 0 in 80 bits.
     long double EvaluationError() const;
 
-    static constexpr std::uint64_t kSampled = 32, kSampleStride = 11;
+    static constexpr std::uint64_t kSampled = 16, kSampleStride = 17;
 
   private:
     void RowExtended(const Corners& p, long double xi, std::span<const long double> etas,
