@@ -1,5 +1,6 @@
 // The adaptive rule's time to a tolerance, on one thread and on every core, beside the
-// Clenshaw-Curtis tolerance run on the same formulas: wall time per run, and the
+// Clenshaw-Curtis tolerance run on the same formulas (f in 80 bits and in double
+// precision), and the trapezoid tolerance run in both on the first: wall time per run, and the
 // evaluations, cells and time per evaluation as counters. What the bookkeeping (the
 // queue, the sides' comparisons) costs shows in the time per evaluation of the cheap
 // formulas.
@@ -68,10 +69,12 @@ void Adaptive(benchmark::State& state, const Case& c, unsigned threads) {
     Counters(state, r.nodes, r.cells);
 }
 
-void ClenshawCurtis(benchmark::State& state, const Case& c) {
+void Grid(benchmark::State& state, const Case& c, quadint::Rule rule,
+          quadint::Precision precision) {
     const Valfxy::OwnedTree tree(c.formula);
     quadint::RefineRequest request;
-    request.rule = quadint::Rule::ClenshawCurtis;
+    request.rule = rule;
+    request.precision = precision;
     request.relativeTolerance = c.tolerance;
     quadint::RefineResult r;
     for (auto _ : state) {
@@ -94,10 +97,20 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((name + "/adaptive, all cores").c_str(), Adaptive, c, cores)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        if (c.ccToo)
-            benchmark::RegisterBenchmark((name + "/cc, 1 thread").c_str(), ClenshawCurtis, c)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+        for (const quadint::Precision precision :
+             {quadint::Precision::Extended, quadint::Precision::Double}) {
+            const std::string in = precision == quadint::Precision::Double ? " double" : "";
+            if (c.ccToo)
+                benchmark::RegisterBenchmark((name + "/cc" + in + ", 1 thread").c_str(), Grid, c,
+                                             quadint::Rule::ClenshawCurtis, precision)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            if (&c == &kCases[0])
+                benchmark::RegisterBenchmark((name + "/trapezoid" + in + ", 1 thread").c_str(),
+                                             Grid, c, quadint::Rule::Trapezoid, precision)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -70,6 +70,7 @@ Report RunAdaptive(const Options& options, Valfxy::ElemDrzewa* tree, const Calcu
     request.relativeTolerance = *options.tolerance;
     request.absoluteTolerance = options.absoluteTolerance;
     request.maxNodes = options.maxNodes;
+    request.precision = options.precision;
     request.threads = options.threads;
     // No cell is trusted on its nodes alone: the formula's bounds over it must back it.
     adaptive::GuardWithFormula(request, tree, separator);

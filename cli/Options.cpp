@@ -151,10 +151,6 @@ Options ParseOptions(std::span<const std::string> args) {
              options.precision != Precision::Extended))
             throw UsageError("--abs-tol, --max-nodes and --precision double go with --tol");
         if (options.maxSeconds) throw UsageError("--max-seconds goes with --prove");
-        if (options.rule == Rule::Adaptive && options.precision != Precision::Extended)
-            throw UsageError(
-                "--precision double goes with the grid rules trapezoid and cc: the adaptive "
-                "rule evaluates in 80 bits");
         if (options.rule == Rule::Adaptive && !options.tolerance)
             throw UsageError(
                 "--rule adaptive chooses its own cells until a tolerance is met: it goes "

@@ -190,10 +190,6 @@ Request ReadRequest(py::handle corners, py::handle counts, const Keywords& k) {
         (!k.absTol.is_none() || !k.maxNodes.is_none() || r.precision != Precision::Extended))
         throw py::value_error("abs_tol, max_nodes and precision='double' go with tol");
     if (r.maxSeconds) throw py::value_error("max_seconds goes with prove=True");
-    if (r.rule == Rule::Adaptive && r.precision != Precision::Extended)
-        throw py::value_error(
-            "precision='double' goes with the grid rules 'trapezoid' and 'cc': the adaptive "
-            "rule evaluates in 80 bits");
     if (r.rule == Rule::Adaptive && !r.tolerance)
         throw py::value_error(
             "rule='adaptive' chooses its own cells until a tolerance is met: it goes with tol");

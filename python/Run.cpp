@@ -55,6 +55,7 @@ Result RunAdaptive(Valfxy::ElemDrzewa* tree, const Request& request, const SetGa
     a.absoluteTolerance = request.absoluteTolerance;
     a.maxNodes = request.maxNodes;
     a.threads = request.threads;
+    a.precision = request.precision;
     // No cell is trusted on its nodes alone: the formula's bounds over it must back it.
     adaptive::GuardWithFormula(a, tree, '.');
     const adaptive::AdaptiveResult r =

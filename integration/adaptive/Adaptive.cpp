@@ -181,13 +181,25 @@ class Gauge {
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// The loss is measured at a few points: the others may lose more where f cancels more.
+constexpr long double kEvaluationSafety = 16;
+
+long double EvaluationError(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& parts,
+                            Precision precision) {
+    if (precision == Precision::Extended) return 0;
+    refine::NodeValues probe(tree, precision);
+    for (const Corners& p : parts) probe.Sample(p);
+    return probe.EvaluationError();
+}
+
 class Run {
   public:
     Run(Valfxy::ElemDrzewa* tree, std::vector<Corners> parts, const AdaptiveRequest& request,
         const SetGaugeFn& setGauge)
         : parts_(std::move(parts)),
           request_(request),
-          workers_(tree, request.threads),
+          workers_(tree, request.threads, request.precision),
+          evaluationError_(EvaluationError(tree, parts_, request.precision)),
           gauge_(setGauge, request.maxNodes),
           tree_(static_cast<int>(parts_.size()), request.XCells, request.YCells) {}
 
@@ -215,6 +227,11 @@ class Run {
     bool PlanAcceptance();
     void AddSplit(std::uint64_t id, int direction);
     bool Rough(int part, const ParameterBox& box) const;
+    // The rounding floor of a cell, with the loss of double precision where f is
+    // evaluated in it.
+    long double Floor(long double magnitude) const {
+        return RoundingFloor(magnitude) + kEvaluationSafety * evaluationError_ * magnitude;
+    }
     void Finish();
     void Totals(long double& value, long double& error, long double& floor) const;
     // The running sums made again from the cells.
@@ -223,6 +240,9 @@ class Run {
     std::vector<Corners> parts_;
     const AdaptiveRequest& request_;
     CellWorkers workers_;
+    // What double precision loses on f, relative to the largest |f J|, measured once
+    // before any cell (NodeValues::Sample): the same for any number of threads.
+    long double evaluationError_;
     Gauge gauge_;
     CellTree tree_;
 
@@ -261,7 +281,7 @@ Cell Run::MakeCell(std::size_t node, int splitsU, int splitsV, const CellTask& t
     c.splitsV = splitsV;
     c.estimate = t.estimate;
     c.twoNodes = t.twoNodes;
-    c.floor = Finite(RoundingFloor(c.estimate.magnitude));
+    c.floor = Finite(Floor(c.estimate.magnitude));
     c.error = TotalError(c);
     return c;
 }
@@ -440,7 +460,7 @@ void Run::Ask(std::uint64_t id) {
     c.guardFinest = verdict.finest;
     c.rough = verdict.rough;
     const long double floor =
-        Finite(RoundingFloor(c.estimate.magnitude)) + Finite(std::fabs(verdict.inputRounding));
+        Finite(Floor(c.estimate.magnitude)) + Finite(std::fabs(verdict.inputRounding));
     floor_.Add(floor - c.floor);
     c.floor = floor;
     if (verdict.mayNotExist && !mayNotExist_) {

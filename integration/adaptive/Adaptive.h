@@ -37,6 +37,7 @@
 #include "formula/Valfxy.h"
 #include "integration/Integration.h"
 #include "integration/Region.h"
+#include "integration/Rule.h"
 #include "integration/adaptive/CellGuard.h"
 
 namespace quadint::adaptive {
@@ -58,6 +59,7 @@ struct AdaptiveRequest {
     CellGuardFn guard;                          // none: the check of each split
     CellRoughFn rough;                          // none: every cell gets the pair
     bool keepCells = false;                     // give the last partition's cells in the result
+    Precision precision = Precision::Extended;  // how f is evaluated
 };
 
 // A cell of the last partition.

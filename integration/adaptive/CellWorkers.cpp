@@ -21,9 +21,9 @@ bool IsGauss(std::size_t k) {
 }  // namespace
 
 struct CellWorkers::Evaluator {
-    explicit Evaluator(Valfxy::ElemDrzewa* tree) : values(tree) {}
-    explicit Evaluator(std::unique_ptr<TreeCopy> own)
-        : copy(std::move(own)), values(copy->root()) {}
+    Evaluator(Valfxy::ElemDrzewa* tree, Precision precision) : values(tree, precision) {}
+    Evaluator(std::unique_ptr<TreeCopy> own, Precision precision)
+        : copy(std::move(own)), values(copy->root(), precision) {}
 
     std::unique_ptr<TreeCopy> copy;  // none for the calling thread, which has the tree
     refine::NodeValues values;
@@ -67,10 +67,11 @@ void EvaluateTask(CellTask& t, refine::NodeValues& values, std::atomic<std::uint
 
 }  // namespace
 
-CellWorkers::CellWorkers(Valfxy::ElemDrzewa* tree, unsigned threads)
+CellWorkers::CellWorkers(Valfxy::ElemDrzewa* tree, unsigned threads, Precision precision)
     : tree_(tree),
       threads_(threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency())),
-      own_(std::make_unique<Evaluator>(tree)) {}
+      precision_(precision),
+      own_(std::make_unique<Evaluator>(tree, precision)) {}
 
 CellWorkers::~CellWorkers() {
     {
@@ -89,7 +90,7 @@ void CellWorkers::StartHelpers() {
     for (unsigned k = 0; k < wanted; ++k) {
         try {
             helperEvaluators_.push_back(
-                std::make_unique<Evaluator>(std::make_unique<TreeCopy>(tree_)));
+                std::make_unique<Evaluator>(std::make_unique<TreeCopy>(tree_), precision_));
             helpers_.emplace_back([this, e = helperEvaluators_.back().get()] { Help(*e); });
         } catch (const std::system_error&) {
             helperEvaluators_.pop_back();

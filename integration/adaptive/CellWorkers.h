@@ -20,6 +20,7 @@
 
 #include "formula/Valfxy.h"
 #include "integration/Integration.h"
+#include "integration/Rule.h"
 #include "integration/adaptive/CellRule.h"
 
 namespace quadint::adaptive {
@@ -42,7 +43,8 @@ class CellWorkers {
   public:
     // `threads` counts the calling thread; 0 means one per core. Helpers start with the
     // first round worth sharing (a thread the system refuses is done without).
-    CellWorkers(Valfxy::ElemDrzewa* tree, unsigned threads);
+    CellWorkers(Valfxy::ElemDrzewa* tree, unsigned threads,
+                Precision precision = Precision::Extended);
     ~CellWorkers();  // stops the helpers and waits for them
     CellWorkers(const CellWorkers&) = delete;
     CellWorkers& operator=(const CellWorkers&) = delete;
@@ -73,6 +75,7 @@ class CellWorkers {
 
     Valfxy::ElemDrzewa* tree_;
     unsigned threads_;
+    Precision precision_;
     bool started_ = false;
     double secondsPerTask_ = -1;  // the calling thread's, from its last task alone; -1: none yet
     std::unique_ptr<Evaluator> own_;

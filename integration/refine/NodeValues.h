@@ -44,11 +44,17 @@ class NodeValues {
 
     static constexpr std::uint64_t kSampled = 16, kSampleStride = 17;
 
+    // Measures the loss at 4 x 4 points spread over the mapped square of p, in a fixed
+    // order, for a caller whose rows any thread may evaluate (the adaptive rule): points
+    // that fault either way are left out. Counts no evaluation.
+    void Sample(const Corners& p);
+
   private:
     void RowExtended(const Corners& p, long double xi, std::span<const long double> etas,
                      std::span<long double> out);
+    // `sample`: measure the loss at some of the points, while kSampled are not reached.
     void RowDouble(const Corners& p, long double xi, std::span<const long double> etas,
-                   std::span<long double> out);
+                   std::span<long double> out, bool sample = true);
     void RowChecked(const Corners& p, long double xi, std::span<const long double> etas,
                     std::span<long double> out) const;
 

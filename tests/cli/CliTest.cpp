@@ -291,11 +291,6 @@ TEST(Cli, UsageErrors) {
          2,
          "",
          usage("--precision wants 'extended' (80 bits) or 'double', not 'single'")},
-        {{"--tol", "1e-8", "--rule", "adaptive", "--precision", "double", "x"},
-         2,
-         "",
-         usage("--precision double goes with the grid rules trapezoid and cc: the adaptive rule "
-               "evaluates in 80 bits")},
         {{"--rule", "simpson", "x"},
          2,
          "",

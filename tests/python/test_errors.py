@@ -145,8 +145,6 @@ nan, inf = math.nan, math.inf
      "precision must be 'extended' .80 bits. or 'double', not 'single'"),
     ((), {"tol": 1e-8, "precision": 64}, ValueError, "precision must be"),
     ((), {"precision": "double"}, ValueError, "precision=.double. go with tol"),
-    ((), {"tol": 1e-8, "rule": "adaptive", "precision": "double"}, ValueError,
-     "precision='double' goes with the grid rules 'trapezoid' and 'cc'"),
     ((), {"prove": True, "precision": "double"}, ValueError, "precision do not go with prove"),
 ])
 def test_bad_arguments(arguments, keywords, error, text):

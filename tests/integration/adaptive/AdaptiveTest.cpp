@@ -48,22 +48,29 @@ class Tolerance : public testing::TestWithParam<Case> {};
 
 // Never a false claim: a run that says it reached the tolerance is within it of the
 // reference; whatever the outcome, the estimate bounds the true error.
+// In double precision too, whose loss the estimate must cover (its evaluations are
+// not held to the 80-bit run's: the loss may end it at the rounding floor).
 TEST_P(Tolerance, ReachedTrulyOrNotClaimed) {
     const Case& c = GetParam();
-    AdaptiveRequest request;
-    request.maxNodes = 2'000'000;
-    const AdaptiveResult r = Integrate(c.formula, c.corners, c.tolerance, request);
-    const long double trueError = std::fabs(r.value - c.reference);
-    EXPECT_LE(trueError, r.error) << "value " << static_cast<double>(r.value);
-    if (r.converged()) {
-        EXPECT_LE(r.error, r.target);
-        EXPECT_LE(trueError, c.tolerance * std::fabs(c.reference));
+    for (const quadint::Precision precision :
+         {quadint::Precision::Extended, quadint::Precision::Double}) {
+        AdaptiveRequest request;
+        request.maxNodes = 2'000'000;
+        request.precision = precision;
+        const AdaptiveResult r = Integrate(c.formula, c.corners, c.tolerance, request);
+        const long double trueError = std::fabs(r.value - c.reference);
+        const char* in = quadint::PrecisionName(precision);
+        EXPECT_LE(trueError, r.error) << in << ", value " << static_cast<double>(r.value);
+        if (r.converged()) {
+            EXPECT_LE(r.error, r.target) << in;
+            EXPECT_LE(trueError, c.tolerance * std::fabs(c.reference)) << in;
+        }
+        if (c.reachWithin != 0 && precision == quadint::Precision::Extended) {
+            EXPECT_TRUE(r.converged()) << static_cast<int>(r.stop);
+            EXPECT_LE(r.nodes, c.reachWithin);
+        }
+        EXPECT_LE(r.nodes, request.maxNodes) << in;
     }
-    if (c.reachWithin != 0) {
-        EXPECT_TRUE(r.converged()) << static_cast<int>(r.stop);
-        EXPECT_LE(r.nodes, c.reachWithin);
-    }
-    EXPECT_LE(r.nodes, request.maxNodes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,28 +120,31 @@ TEST(Adaptive, SameBitsOnAnyNumberOfThreads) {
         {"ABS(X-0.3)*EXP(Y)+SIN(7*X*Y)", kQuad, 1e-9L, 100},  // rounds of up to 64 splits
         {"EXP(-X*Y)", kDart, 1e-12L, 4},                      // two triangles
     };
-    for (const auto& c : cases) {
-        std::vector<AdaptiveResult> runs;
-        for (unsigned threads : {1u, 2u, 3u, 8u}) {
-            AdaptiveRequest request;
-            request.threads = threads;
-            request.keepCells = true;
-            runs.push_back(Integrate(c.formula, c.corners, c.tolerance, request));
-        }
-        for (std::size_t k = 1; k < runs.size(); ++k) {
-            const AdaptiveResult &a = runs[0], &b = runs[k];
-            EXPECT_EQ(a.value, b.value) << c.formula << ", run " << k;
-            EXPECT_EQ(a.error, b.error) << c.formula;
-            EXPECT_EQ(a.nodes, b.nodes) << c.formula;
-            ASSERT_EQ(a.cellList.size(), b.cellList.size()) << c.formula;
-            for (std::size_t i = 0; i < a.cellList.size(); ++i) {
-                EXPECT_EQ(a.cellList[i].box.u0, b.cellList[i].box.u0);
-                EXPECT_EQ(a.cellList[i].box.v1, b.cellList[i].box.v1);
-                EXPECT_EQ(a.cellList[i].value, b.cellList[i].value);
+    for (const auto& c : cases)
+        for (const quadint::Precision precision :
+             {quadint::Precision::Extended, quadint::Precision::Double}) {
+            std::vector<AdaptiveResult> runs;
+            for (unsigned threads : {1u, 2u, 3u, 8u}) {
+                AdaptiveRequest request;
+                request.threads = threads;
+                request.keepCells = true;
+                request.precision = precision;
+                runs.push_back(Integrate(c.formula, c.corners, c.tolerance, request));
             }
+            for (std::size_t k = 1; k < runs.size(); ++k) {
+                const AdaptiveResult &a = runs[0], &b = runs[k];
+                EXPECT_EQ(a.value, b.value) << c.formula << ", run " << k;
+                EXPECT_EQ(a.error, b.error) << c.formula;
+                EXPECT_EQ(a.nodes, b.nodes) << c.formula;
+                ASSERT_EQ(a.cellList.size(), b.cellList.size()) << c.formula;
+                for (std::size_t i = 0; i < a.cellList.size(); ++i) {
+                    EXPECT_EQ(a.cellList[i].box.u0, b.cellList[i].box.u0);
+                    EXPECT_EQ(a.cellList[i].box.v1, b.cellList[i].box.v1);
+                    EXPECT_EQ(a.cellList[i].value, b.cellList[i].value);
+                }
+            }
+            EXPECT_GE(runs[0].cells, c.cellsAtLeast) << c.formula;
         }
-        EXPECT_GE(runs[0].cells, c.cellsAtLeast) << c.formula;
-    }
 }
 
 // The last partition tiles each mapped square, and its values add up to the result.
@@ -176,17 +186,20 @@ class Fault : public testing::TestWithParam<FaultCase> {};
 // first in the cells' order, whichever thread met its fault first.
 TEST_P(Fault, RaisesThePlainAlgorithmsError) {
     const FaultCase& c = GetParam();
-    for (unsigned threads : {1u, 2u}) {
-        AdaptiveRequest request;
-        request.threads = threads;
-        request.XCells = request.YCells = c.cells;
-        try {
-            Integrate(c.formula, kSquare, 1e-12L, request);
-            FAIL() << c.formula << ": no error";
-        } catch (const platform::EMathError& e) {
-            EXPECT_EQ(e.Message(), c.message) << c.formula;
+    for (unsigned threads : {1u, 2u})
+        for (const quadint::Precision precision :
+             {quadint::Precision::Extended, quadint::Precision::Double}) {
+            AdaptiveRequest request;
+            request.threads = threads;
+            request.precision = precision;
+            request.XCells = request.YCells = c.cells;
+            try {
+                Integrate(c.formula, kSquare, 1e-12L, request);
+                FAIL() << c.formula << ": no error";
+            } catch (const platform::EMathError& e) {
+                EXPECT_EQ(e.Message(), c.message) << c.formula;
+            }
         }
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
