@@ -241,7 +241,7 @@ class Run {
     const AdaptiveRequest& request_;
     CellWorkers workers_;
     // What double precision loses on f, relative to the largest |f J|, measured once
-    // before any cell (NodeValues::Sample): the same for any number of threads.
+    // before any cell (NodeValues::Sample).
     long double evaluationError_;
     Gauge gauge_;
     CellTree tree_;

@@ -64,7 +64,7 @@ void NodeValues::Row(const Corners& p, long double xi, std::span<const long doub
 // The mapping and the Jacobian as RowFast has them, in doubles; a batch that faults is
 // computed again in 80 bits.
 void NodeValues::RowDouble(const Corners& p, long double xi, std::span<const long double> etas,
-                           std::span<long double> out, bool sample) {
+                           std::span<long double> out) {
     constexpr std::size_t kWidth = Valfxy::DoubleBatch::kWidth;
     const double x1 = static_cast<double>(p.x1), x2 = static_cast<double>(p.x2),
                  x3 = static_cast<double>(p.x3), x4 = static_cast<double>(p.x4);
@@ -93,34 +93,20 @@ void NodeValues::RowDouble(const Corners& p, long double xi, std::span<const lon
             continue;
         }
         for (std::size_t k = 0; k < n; ++k) into[k] = values[k] * jacobians[k];
-        // Every kSampleStride-th point, until kSampled of them: spread over the first grid.
-        if (!sample) continue;
-        long double sampleEtas[kWidth], sampled[kWidth];
-        std::size_t at[kWidth], count = 0;
-        for (std::size_t k = 0; k < n && sampled_ + count < kSampled; ++k)
-            if (doubleEvaluated_++ % kSampleStride == 0) {
-                at[count] = k;
-                sampleEtas[count++] = part[k];
-            }
-        if (count == 0) continue;
-        RowExtended(p, xi, {sampleEtas, count}, {sampled, count});
-        for (std::size_t s = 0; s < count; ++s) {
-            largestDifference_ = std::max(largestDifference_, std::fabs(into[at[s]] - sampled[s]));
-            largestValue_ = std::max(largestValue_, std::fabs(sampled[s]));
-        }
-        sampled_ += count;
     }
 }
 
 void NodeValues::Sample(const Corners& p) {
     if (!batch_) return;
-    static constexpr long double kAt[] = {-0.75L, -0.25L, 0.25L, 0.75L};
-    const std::uint64_t evaluated = evaluated_;
+    // The 4-point Gauss-Legendre nodes: no dyadic fraction, where a coordinate or f may
+    // be exact in doubles by chance.
+    static constexpr long double kAt[] = {-0.861136311594052575224L, -0.339981043584856264803L,
+                                          0.339981043584856264803L, 0.861136311594052575224L};
     for (const long double xi : kAt)
         for (const long double eta : kAt) {
             long double fast = 0, extended = 0;
             try {
-                RowDouble(p, xi, {&eta, 1}, {&fast, 1}, false);
+                RowDouble(p, xi, {&eta, 1}, {&fast, 1});
                 RowExtended(p, xi, {&eta, 1}, {&extended, 1});
             } catch (const platform::Exception&) {
                 continue;
@@ -128,7 +114,6 @@ void NodeValues::Sample(const Corners& p) {
             largestDifference_ = std::max(largestDifference_, std::fabs(fast - extended));
             largestValue_ = std::max(largestValue_, std::fabs(extended));
         }
-    evaluated_ = evaluated;
 }
 
 void NodeValues::RowExtended(const Corners& p, long double xi, std::span<const long double> etas,

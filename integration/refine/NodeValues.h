@@ -5,9 +5,9 @@
 //
 // With Precision::Double the points go through the double-precision batch first, and
 // only a batch that faults there is computed again in 80 bits. How much double
-// precision loses on this formula is measured, not assumed: kSampled points of the first
-// grid, which spans B (every kSampleStride-th), are computed both ways, and
-// EvaluationError() is the largest difference relative to the largest value.
+// precision loses on this formula is measured, not assumed: Sample computes points
+// spread over a mapped square both ways, and EvaluationError() is the largest
+// difference relative to the largest value.
 #pragma once
 
 #include <cstdint>
@@ -42,19 +42,16 @@ class NodeValues {
     // largest |80-bit value| there, at least double's unit roundoff; 0 in 80 bits.
     long double EvaluationError() const;
 
-    static constexpr std::uint64_t kSampled = 16, kSampleStride = 17;
-
-    // Measures the loss at 4 x 4 points spread over the mapped square of p, in a fixed
-    // order, for a caller whose rows any thread may evaluate (the adaptive rule): points
-    // that fault either way are left out. Counts no evaluation.
+    // Measures the loss at 4 x 4 points spread over the mapped square of p, the same for
+    // any caller and thread; points that fault either way are left out. Counts no
+    // evaluation. Nothing in 80 bits.
     void Sample(const Corners& p);
 
   private:
     void RowExtended(const Corners& p, long double xi, std::span<const long double> etas,
                      std::span<long double> out);
-    // `sample`: measure the loss at some of the points, while kSampled are not reached.
     void RowDouble(const Corners& p, long double xi, std::span<const long double> etas,
-                   std::span<long double> out, bool sample = true);
+                   std::span<long double> out);
     void RowChecked(const Corners& p, long double xi, std::span<const long double> etas,
                     std::span<long double> out) const;
 
@@ -63,7 +60,6 @@ class NodeValues {
     std::vector<long double> spill_;
     std::unique_ptr<Valfxy::DoubleBatch> batch_;  // Precision::Double only
     std::uint64_t evaluated_ = 0;
-    std::uint64_t sampled_ = 0, doubleEvaluated_ = 0;
     long double largestDifference_ = 0, largestValue_ = 0;
 };
 

@@ -118,6 +118,7 @@ RefineResult Run(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& quadrilat
                                   " allowed");
 
     NodeValues values(tree, request.precision);
+    for (const Corners& q : quadrilaterals) values.Sample(q);
     const cells::CellProgram program = cells::CellProgram::Compile(tree);
     std::vector<cells::QuadrilateralCells> cellsOf;
     for (const Corners& q : quadrilaterals) cellsOf.emplace_back(program, q);

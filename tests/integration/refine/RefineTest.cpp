@@ -27,6 +27,7 @@ using quadint::RefineStop;
 using quadint::Rule;
 
 constexpr Corners kSquare{1, 1, 1, -1, -1, -1, -1, 1};
+constexpr Corners kUnitSquare{0, 0, 1, 0, 1, 1, 0, 1};
 // A convex quadrilateral that is no parallelogram: J varies over the square.
 constexpr Corners kQuad{0.1L, -0.2L, 2.3L, 0.1L, 1.9L, 1.7L, -0.3L, 1.2L};
 // A dart: reflex corner at P3 = (0.4, 0.5).
@@ -304,6 +305,9 @@ TEST_P(DoublePrecision, ClaimsOnlyWhatItReaches) {
         ASSERT_TRUE(r.valueError) << c.formula;
         EXPECT_EQ(r.converged(), c.reached) << c.formula << " " << quadint::RuleName(rule);
         EXPECT_LE(std::fabs(r.value - c.exact), *r.valueError) << c.formula;
+        if (!c.reached) {
+            EXPECT_GT(*r.valueError, 1e-6L) << c.formula;  // the loss is seen
+        }
     }
 }
 
@@ -311,8 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
     Refine, DoublePrecision,
     testing::Values(DoubleCase{"EXP(-X*X-Y*Y)", &kSquare, kGaussSquare, 1e-10L, true},
                     DoubleCase{"SIN(X)*SIN(X)+COS(X)*COS(X)", &kSquare, 4, 1e-12L, true},
-                    // x rounded to steps of 2^-19 in double: an error near 1e-6.
-                    DoubleCase{"(X+10000000000000)-10000000000000", &kSquare, 0, 1e-10L, false}));
+                    // x rounded to steps of 2^-9 in doubles: each value off by up to 1e-3.
+                    DoubleCase{"(X+10000000000000)-10000000000000", &kSquare, 0, 1e-10L, false},
+                    DoubleCase{"(X+10000000000000)-10000000000000", &kUnitSquare, 0.5L, 1e-10L,
+                               false}));
 
 TEST(Refine, DoublePrecisionMeasuresItsLoss) {
     RefineRequest request = Tolerance(Rule::ClenshawCurtis, 1e-10L);
