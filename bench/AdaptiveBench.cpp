@@ -54,11 +54,13 @@ void Counters(benchmark::State& state, std::uint64_t nodes, std::uint64_t cells)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void Adaptive(benchmark::State& state, const Case& c, unsigned threads) {
+void Adaptive(benchmark::State& state, const Case& c, unsigned threads,
+              quadint::Precision precision) {
     const Valfxy::OwnedTree tree(c.formula);
     quadint::adaptive::AdaptiveRequest request;
     request.relativeTolerance = c.tolerance;
     request.threads = threads;
+    request.precision = precision;
     quadint::adaptive::AdaptiveResult r;
     for (auto _ : state) {
         r = quadint::adaptive::IntegrateAdaptive(tree.root(), c.corners, request,
@@ -91,10 +93,16 @@ int main(int argc, char** argv) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     for (const Case& c : kCases) {
         const std::string name = c.name;
-        benchmark::RegisterBenchmark((name + "/adaptive, 1 thread").c_str(), Adaptive, c, 1u)
+        benchmark::RegisterBenchmark((name + "/adaptive, 1 thread").c_str(), Adaptive, c, 1u,
+                                     quadint::Precision::Extended)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark((name + "/adaptive, all cores").c_str(), Adaptive, c, cores)
+        benchmark::RegisterBenchmark((name + "/adaptive, all cores").c_str(), Adaptive, c, cores,
+                                     quadint::Precision::Extended)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((name + "/adaptive double, 1 thread").c_str(), Adaptive, c, 1u,
+                                     quadint::Precision::Double)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         for (const quadint::Precision precision :

@@ -230,9 +230,9 @@ Options:
                   adaptive otherwise; the --estimate line says which and why
   --precision P   with --tol: extended (default), f evaluated in 80 bits as
                   everywhere, or double: f evaluated in double precision, many
-                  nodes at once, several times faster; the estimate then adds what
-                  double precision loses on the formula, measured against 80 bits
-                  at nodes spread over B
+                  nodes at once, faster; the estimate then adds what double
+                  precision loses on the formula, measured against 80 bits at
+                  4 x 4 points of each mapped square
   --prove         print an interval proven to contain the exact integral, the
                   formula's numbers and the corners taken as the decimals written
                   and PI as pi: "MIDPOINT ± RADIUS [LOWER, UPPER]" (with a decimal

@@ -49,7 +49,7 @@ def mapped(case):
 # quadint's rules in the comparison, each with the precision f is evaluated in: those of
 # them this module knows.
 RULES = [("trapezoid", "extended"), ("cc", "extended"), ("adaptive", "extended"),
-         ("cc", "double")]
+         ("cc", "double"), ("adaptive", "double")]
 
 
 def known_rules():

@@ -21,6 +21,7 @@
 
 #include "formula/Arithmetic.h"
 #include "formula/Valfxy.h"
+#include "formula/program/DoubleBatch.h"
 #include "formula/program/ExactPair.h"
 #include "formula/program/Program.h"
 #include "formula/program/RunProgram.h"
@@ -267,6 +268,29 @@ void CheckForm(const Tree& tree, const Valfxy::Program& program, long double x, 
 
 }  // namespace
 
+// The double-precision batch: each point's value does not depend on the others in the
+// batch (the lanes, the padding), and a batch that says it holds finite values does.
+void CheckDoubleBatch(const Tree& tree, const Valfxy::Program& program,
+                      const std::vector<long double>& points) {
+    std::vector<double> x, y;
+    for (std::size_t i = 0; i < points.size(); i += 2) {
+        x.push_back(static_cast<double>(points[i]));
+        y.push_back(static_cast<double>(points[i + 1]));
+    }
+    Valfxy::DoubleBatch batch(program);
+    std::vector<double> all(x.size());
+    const bool allOk = batch.Run(x.data(), y.data(), x.size(), all.data());
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        double one = 0;
+        const bool ok = batch.Run(&x[k], &y[k], 1, &one);
+        if (allOk && (!ok || std::memcmp(&one, &all[k], sizeof one) != 0 || !std::isfinite(one))) {
+            std::fprintf(stderr, "the batch's value at (%a, %a) depends on the others: %s\n", x[k],
+                         y[k], Formula(tree.root).c_str());
+            __builtin_trap();
+        }
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Bytes bytes(data, size);
     const int pointCount = bytes.Next() % 8 + 1;
@@ -287,5 +311,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckForm<Valfxy::ConstantForm::Extended>(tree, *program, points[i], points[i + 1],
                                                   scratch);
     }
+    CheckDoubleBatch(tree, *program, points);
     return 0;
 }
