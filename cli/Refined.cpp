@@ -46,8 +46,10 @@ Report RunRefined(const Options& options, Valfxy::ElemDrzewa* tree, const Calcul
     std::string chosen;
     const Rule rule = ChooseRule(options, tree, input.corners, &chosen);
     // A rule chosen for the formula says so, and why, at the end of its estimate line.
+    // So does a run whose values are doubles: its estimate holds what they lost.
     const std::string choice =
-        chosen.empty() ? "" : std::string("; --rule ") + RuleName(rule) + " chosen: " + chosen;
+        (chosen.empty() ? "" : std::string("; --rule ") + RuleName(rule) + " chosen: " + chosen) +
+        (options.precision == Precision::Double ? "; f evaluated in double precision" : "");
     if (rule == Rule::Adaptive) {
         Report report = RunAdaptive(options, tree, input, setGauge, separator);
         report.estimateLine += choice;

@@ -111,12 +111,17 @@ TEST(Cli, CommaConsoleTolerance) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--tol", "1e-8", "--estimate", "x*x"},
           {"--tol", "1e-8", "--estimate", "--rule", "cc", "x*x"},
-          {"--tol", "1e-8", "--estimate", "--rule", "adaptive", "x*x"}}) {
+          {"--tol", "1e-8", "--estimate", "--rule", "adaptive", "x*x"},
+          {"--tol", "1e-8", "--estimate", "--precision", "double", "x*x"},
+          {"--tol", "1e-8", "--estimate", "--rule", "adaptive", "--precision", "double", "x*x"}}) {
         const Outcome o = RunCliWith(args, comma);
         EXPECT_EQ(o.status, 0) << args[4] << o.err;
         EXPECT_TRUE(o.out.starts_with("1,33333333333333")) << o.out;
         EXPECT_NE(o.out.find("tolerance 1,4E-8 reached"), std::string::npos) << o.out;
         EXPECT_EQ(o.out.find('.'), std::string::npos) << o.out;
+        // A run in doubles says so at the end of its line.
+        const bool inDoubles = args[args.size() - 2] == "double";
+        EXPECT_EQ(o.out.ends_with("; f evaluated in double precision\n"), inDoubles) << o.out;
     }
 }
 
