@@ -41,9 +41,6 @@ constexpr long double kColumnBand = 1.3L;
 // The trapezoid value's estimate: its distance to the extrapolated value, widened a
 // little for the extrapolation's own error.
 constexpr long double kTrapezoidSafety = 1.25L;
-// The measured evaluation error comes from a sample of the nodes: the others may lose
-// more where f cancels more.
-constexpr long double kEvaluationSafety = 16;
 // A first extrapolation whose order no column confirmed: its coarser difference, doubled.
 constexpr long double kUncheckedColumnSafety = 2;
 // A confirmed column's error estimate is its finest difference over (4^(m+1) - 1); eight
@@ -67,8 +64,7 @@ long double RoundingFloor(const std::vector<long double>& t, const SumRounding& 
         for (long double v : t) magnitude = std::max(magnitude, std::fabs(v));
     const long double growth =
         r.compensated ? 2 : kSumGrowth * std::sqrt(static_cast<long double>(r.terms));
-    return kUnitRoundoff * magnitude * (kTermRoundings + growth) +
-           kEvaluationSafety * r.evaluation * magnitude;
+    return kUnitRoundoff * magnitude * (kTermRoundings + growth) + r.evaluation * magnitude;
 }
 
 bool RatioNear(long double coarse, long double fine, long double expected, long double band) {

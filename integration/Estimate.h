@@ -49,7 +49,7 @@ struct SumRounding {
     // The sums were compensated: the summation adds no error that grows with the terms.
     bool compensated = false;
     // Each term's error from evaluating f in less than 80 bits, relative to the largest
-    // term (NodeValues::EvaluationError); 0 for the 80-bit evaluation.
+    // term (NodeValues::EvaluationError, its safety factor included); 0 in 80 bits.
     long double evaluation = 0;
 };
 

@@ -57,9 +57,9 @@ prove: enclose the exact integral in [Result.lower, Result.upper], proven by bal
     of B or may be unbounded inside it. Not with counts, rule or max_nodes.
 precision: 'extended' (default): f evaluated in 80 bits, as everywhere; 'double':
     a tolerance run (any rule) evaluates f in double precision, many nodes at once:
-    about twice as fast where the estimates' analysis dominates, up to six times on
-    large grids. The estimate adds what double precision loses on this formula,
-    measured against 80 bits at 4 x 4 points of each mapped square.
+    about half the time on small smooth runs, a third to two fifths where evaluating
+    f is most of the work. The estimate adds what double precision loses on this
+    formula, measured against 80 bits at 4 x 4 points of each mapped square.
 progress: a callable taking the fraction done, 0 to 1, called from this thread
     about 20 times a second during a long run and with 1.0 at its end; an exception
     it raises stops the integration and propagates.

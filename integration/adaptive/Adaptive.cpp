@@ -181,9 +181,6 @@ class Gauge {
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-// The loss is measured at a few points: the others may lose more where f cancels more.
-constexpr long double kEvaluationSafety = 16;
-
 long double EvaluationError(Valfxy::ElemDrzewa* tree, const std::vector<Corners>& parts,
                             Precision precision) {
     if (precision == Precision::Extended) return 0;
@@ -230,7 +227,7 @@ class Run {
     // The rounding floor of a cell, with the loss of double precision where f is
     // evaluated in it.
     long double Floor(long double magnitude) const {
-        return RoundingFloor(magnitude) + kEvaluationSafety * evaluationError_ * magnitude;
+        return RoundingFloor(magnitude) + evaluationError_ * magnitude;
     }
     void Finish();
     void Totals(long double& value, long double& error, long double& floor) const;

@@ -13,23 +13,54 @@ namespace {
 
 constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
-// CornerMap and Jacobian as NodeTerm computes them, unchecked: a fault leaves a flag.
+// CornerMap and Jacobian as NodeTerm computes them, along the line xi of the mapped
+// square, in T: long double, or double for the batch.
+template <class T>
+class LineMap {
+  public:
+    LineMap(const Corners& p, long double xi)
+        : x1_(static_cast<T>(p.x1)),
+          x2_(static_cast<T>(p.x2)),
+          x3_(static_cast<T>(p.x3)),
+          x4_(static_cast<T>(p.x4)),
+          y1_(static_cast<T>(p.y1)),
+          y2_(static_cast<T>(p.y2)),
+          y3_(static_cast<T>(p.y3)),
+          y4_(static_cast<T>(p.y4)),
+          mxi_(1 - static_cast<T>(xi)),
+          pxi_(1 + static_cast<T>(xi)),
+          b_(mxi_ * (y4_ - y1_) + pxi_ * (y3_ - y2_)),
+          d_(mxi_ * (x4_ - x1_) + pxi_ * (x3_ - x2_)) {}
+
+    void Point(T eta, T* x, T* y) const {
+        const T meta = 1 - eta, peta = 1 + eta;
+        const T n1 = mxi_ * meta, n2 = pxi_ * meta, n3 = pxi_ * peta, n4 = mxi_ * peta;
+        *x = (x1_ * n1 + x2_ * n2 + x3_ * n3 + x4_ * n4) * T(0.25);
+        *y = (y1_ * n1 + y2_ * n2 + y3_ * n3 + y4_ * n4) * T(0.25);
+    }
+    // |J|, asked for after f so that the loop keeps fewer values across the program.
+    T Jacobian(T eta) const {
+        const T meta = 1 - eta, peta = 1 + eta;
+        const T a = meta * (x2_ - x1_) + peta * (x3_ - x4_);
+        const T c = meta * (y2_ - y1_) + peta * (y3_ - y4_);
+        return std::fabs(a * b_ - c * d_) / 16;
+    }
+
+  private:
+    T x1_, x2_, x3_, x4_, y1_, y2_, y3_, y4_, mxi_, pxi_, b_, d_;
+};
+
+// Unchecked: a fault leaves a flag.
 template <bool kCalls>
 void RowFast(const Valfxy::Program& program, long double* spill, const Corners& p, long double xi,
              std::span<const long double> etas, std::span<long double> out) {
-    const long double mxi = 1 - xi, pxi = 1 + xi;
-    const long double b = mxi * (p.y4 - p.y1) + pxi * (p.y3 - p.y2);
-    const long double d = mxi * (p.x4 - p.x1) + pxi * (p.x3 - p.x2);
+    const LineMap<long double> line(p, xi);
     for (std::size_t k = 0; k < etas.size(); ++k) {
-        const long double meta = 1 - etas[k], peta = 1 + etas[k];
-        const long double n1 = mxi * meta, n2 = pxi * meta, n3 = pxi * peta, n4 = mxi * peta;
-        const long double x = (p.x1 * n1 + p.x2 * n2 + p.x3 * n3 + p.x4 * n4) * 0.25L;
-        const long double y = (p.y1 * n1 + p.y2 * n2 + p.y3 * n3 + p.y4 * n4) * 0.25L;
+        long double x, y;
+        line.Point(etas[k], &x, &y);
         const long double v = Valfxy::RunProgram<kCalls>(
             program.code.data(), program.extendedConstants.data(), x, y, spill);
-        const long double a = meta * (p.x2 - p.x1) + peta * (p.x3 - p.x4);
-        const long double c = meta * (p.y2 - p.y1) + peta * (p.y3 - p.y4);
-        out[k] = v * (std::fabs(a * b - c * d) / 16);
+        out[k] = v * line.Jacobian(etas[k]);
     }
 }
 
@@ -42,14 +73,13 @@ NodeValues::NodeValues(Valfxy::ElemDrzewa* tree, Precision precision)
         batch_ = std::make_unique<Valfxy::DoubleBatch>(*program_);
 }
 
-NodeValues::~NodeValues() = default;
-NodeValues::NodeValues(NodeValues&&) noexcept = default;
-
 long double NodeValues::EvaluationError() const {
     if (!batch_) return 0;
     constexpr long double kDoubleRoundoff = 0x1p-53L;
+    // The sample is a few points: the others may lose more where f cancels more.
+    constexpr long double kSafety = 16;
     const long double measured = largestValue_ > 0 ? largestDifference_ / largestValue_ : 0;
-    return std::max(measured, kDoubleRoundoff);
+    return kSafety * std::max(measured, kDoubleRoundoff);
 }
 
 void NodeValues::Row(const Corners& p, long double xi, std::span<const long double> etas,
@@ -61,30 +91,19 @@ void NodeValues::Row(const Corners& p, long double xi, std::span<const long doub
         RowExtended(p, xi, etas, out);
 }
 
-// The mapping and the Jacobian as RowFast has them, in doubles; a batch that faults is
-// computed again in 80 bits.
+// The mapping and the Jacobian in doubles; a batch that faults is computed again in 80
+// bits.
 void NodeValues::RowDouble(const Corners& p, long double xi, std::span<const long double> etas,
                            std::span<long double> out) {
     constexpr std::size_t kWidth = Valfxy::DoubleBatch::kWidth;
-    const double x1 = static_cast<double>(p.x1), x2 = static_cast<double>(p.x2),
-                 x3 = static_cast<double>(p.x3), x4 = static_cast<double>(p.x4);
-    const double y1 = static_cast<double>(p.y1), y2 = static_cast<double>(p.y2),
-                 y3 = static_cast<double>(p.y3), y4 = static_cast<double>(p.y4);
-    const double mxi = 1 - static_cast<double>(xi), pxi = 1 + static_cast<double>(xi);
-    const double b = mxi * (y4 - y1) + pxi * (y3 - y2);
-    const double d = mxi * (x4 - x1) + pxi * (x3 - x2);
+    const LineMap<double> line(p, xi);
     double xs[kWidth], ys[kWidth], jacobians[kWidth], values[kWidth];
     for (std::size_t from = 0; from < etas.size(); from += kWidth) {
         const std::size_t n = std::min(kWidth, etas.size() - from);
         for (std::size_t k = 0; k < n; ++k) {
             const double eta = static_cast<double>(etas[from + k]);
-            const double meta = 1 - eta, peta = 1 + eta;
-            const double n1 = mxi * meta, n2 = pxi * meta, n3 = pxi * peta, n4 = mxi * peta;
-            xs[k] = (x1 * n1 + x2 * n2 + x3 * n3 + x4 * n4) * 0.25;
-            ys[k] = (y1 * n1 + y2 * n2 + y3 * n3 + y4 * n4) * 0.25;
-            const double a = meta * (x2 - x1) + peta * (x3 - x4);
-            const double c = meta * (y2 - y1) + peta * (y3 - y4);
-            jacobians[k] = std::fabs(a * b - c * d) / 16;
+            line.Point(eta, &xs[k], &ys[k]);
+            jacobians[k] = line.Jacobian(eta);
         }
         const std::span<const long double> part = etas.subspan(from, n);
         const std::span<long double> into = out.subspan(from, n);

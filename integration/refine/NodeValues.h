@@ -27,8 +27,6 @@ namespace quadint::refine {
 class NodeValues {
   public:
     explicit NodeValues(Valfxy::ElemDrzewa* tree, Precision precision = Precision::Extended);
-    ~NodeValues();
-    NodeValues(NodeValues&&) noexcept;
 
     // out[k] = f(map(xi, etas[k])) x J(xi, etas[k]) on the quadrilateral p. Raises the
     // evaluator's error at the first point that faults.
@@ -38,8 +36,9 @@ class NodeValues {
     // Points evaluated so far (a checked redo counts once).
     std::uint64_t Evaluated() const { return evaluated_; }
 
-    // The largest |double value - 80-bit value| over the sampled points relative to the
-    // largest |80-bit value| there, at least double's unit roundoff; 0 in 80 bits.
+    // What to count for each term's loss, relative to the largest |f J|: sixteen times
+    // the largest |double value - 80-bit value| over the sampled points relative to the
+    // largest |80-bit value| there, or double's unit roundoff if more; 0 in 80 bits.
     long double EvaluationError() const;
 
     // Measures the loss at 4 x 4 points spread over the mapped square of p, the same for
